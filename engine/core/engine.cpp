@@ -1,0 +1,561 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace eng {
+
+// ---------------------------------------------------------------- handles
+
+GameObject* ObjectHandle::Get() const { return engine_ ? engine_->Get(id_) : nullptr; }
+
+// -------------------------------------------------------------- transform
+
+Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
+
+Transform& Transform::GetChild(std::size_t i) const { return children_.at(i)->transform_; }
+
+Mat4 Transform::localToWorld() const {
+  Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->transform_.localToWorld() * local : local;
+}
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->transform_.TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+  return parent_ ? (parent_->transform_.rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+void Transform::SetPosition(Vec3 p) {
+  localPosition_ = parent_ ? parent_->transform_.InverseTransformPoint(p) : p;
+}
+
+void Transform::SetRotation(Quat q) {
+  localRotation_ = parent_ ? (parent_->transform_.rotation().Inverse() * q).Normalized() : q.Normalized();
+}
+
+Vec3 Transform::lossyScale() const {
+  return parent_ ? Scale(parent_->transform_.lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+  Quat q = Quat::AngleAxis(degrees, axis);
+  Vec3 p = position();
+  Quat r = rotation();
+  SetPosition(point + q * (p - point));
+  SetRotation(q * r);
+}
+
+void Transform::Rotate(Vec3 axis, float degrees) { SetRotation(Quat::AngleAxis(degrees, axis) * rotation()); }
+
+void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp) {
+  Vec3 d = worldPoint - position();
+  if (d.SqrLength() < 1e-12f) return;
+  SetRotation(Quat::LookRotation(d, worldUp));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  GameObject* np = newParent ? &newParent->owner_ : nullptr;
+  if (np == parent_) return;
+  for (GameObject* p = np; p; p = p->transform_.parent_)
+    if (p == &owner_) return;  // would make a cycle
+  Vec3 wp = position();
+  Quat wr = rotation();
+  bool wasActive = owner_.activeInHierarchy();
+  if (parent_) std::erase(parent_->transform_.children_, &owner_);
+  parent_ = np;
+  if (np) np->transform_.children_.push_back(&owner_);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+  }
+  bool nowActive = owner_.activeInHierarchy();
+  if (wasActive != nowActive) {
+    if (nowActive)
+      owner_.engine_->ActivateTree(owner_);
+    else
+      owner_.engine_->DeactivateTree(owner_);
+  }
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = &t->parent_->transform_;
+  return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent()) if (t == &other) return true;
+  return false;
+}
+
+// -------------------------------------------------------------- component
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+void Component::SetEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!awoken_ || pendingDestroy_) return;
+  if (e) {
+    if (owner_->activeInHierarchy() && !inEnabledState_) {
+      inEnabledState_ = true;
+      OnEnable();
+      if (!started_) engine_->pendingStart_.push_back(this);
+    }
+  } else if (inEnabledState_) {
+    inEnabledState_ = false;
+    OnDisable();
+  }
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !pendingDestroy_ && !owner_->pendingDestroy_ && owner_->activeInHierarchy();
+}
+
+std::uint64_t Component::Invoke(std::function<void()> fn, float delaySeconds) {
+  return engine_->Schedule(std::move(fn), delaySeconds, id_);
+}
+
+void Component::CancelInvoke(std::uint64_t id) { engine_->CancelScheduled(id); }
+
+void Component::CancelAllInvokes() {
+  std::erase_if(engine_->delayed_, [this](const Engine::Delayed& d) { return d.bound && d.owner == id_; });
+}
+
+// ------------------------------------------------------------- gameobject
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+ObjectHandle GameObject::handle() const { return ObjectHandle(engine_, id_); }
+
+void GameObject::AddTag(std::string tag) {
+  if (!HasTag(tag)) tags_.push_back(std::move(tag));
+}
+
+void GameObject::RemoveTag(std::string_view tag) {
+  std::erase_if(tags_, [&](const std::string& t) { return t == tag; });
+}
+
+bool GameObject::HasTag(std::string_view tag) const {
+  return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->transform_.parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == activeSelf_) return;
+  if (!active) {
+    bool was = activeInHierarchy();
+    if (was) engine_->DeactivateTree(*this);
+    activeSelf_ = false;
+  } else {
+    activeSelf_ = true;
+    if (activeInHierarchy()) engine_->ActivateTree(*this);
+  }
+}
+
+// ----------------------------------------------------------------- engine
+
+Engine::Engine() = default;
+
+Engine::~Engine() {
+  for (auto& s : objects_)
+    if (s.obj && !s.obj->transform_.parent_) MarkDestroy(*s.obj);
+  RemoveDestroyed();
+  delayed_.clear();
+  hooks_ = Hooks{};
+  context_.clear();
+}
+
+GameObject* Engine::Get(SlotId id) const {
+  if (id.index >= objects_.size()) return nullptr;
+  const auto& s = objects_[id.index];
+  return s.generation == id.generation ? s.obj.get() : nullptr;
+}
+
+Component* Engine::GetComponentBySlot(SlotId id) const {
+  if (id.index >= comps_.size()) return nullptr;
+  const auto& s = comps_[id.index];
+  return s.generation == id.generation ? s.comp : nullptr;
+}
+
+GameObject& Engine::CreateObject(std::string name, Transform* parent) {
+  std::uint32_t index;
+  if (!freeObjects_.empty()) {
+    index = freeObjects_.back();
+    freeObjects_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(objects_.size());
+    objects_.push_back({});
+  }
+  auto& slot = objects_[index];
+  slot.obj = std::make_unique<GameObject>(*this, std::move(name));
+  slot.obj->id_ = SlotId{index, slot.generation};
+  ++liveObjects_;
+  GameObject& obj = *slot.obj;
+  if (parent) obj.transform_.SetParent(parent, false);
+  return obj;
+}
+
+GameObject& Engine::Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent,
+                                std::string name) {
+  BeginBatch();
+  GameObject& obj = CreateObject(std::move(name));
+  if (tmpl) tmpl(obj);
+  if (parent) obj.transform_.SetParent(parent, false);
+  obj.transform_.SetPosition(position);
+  obj.transform_.SetRotation(rotation);
+  EndBatch();
+  return obj;
+}
+
+void Engine::RegisterComponent(GameObject& obj, std::unique_ptr<Component> c) {
+  std::uint32_t index;
+  if (!freeComps_.empty()) {
+    index = freeComps_.back();
+    freeComps_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(comps_.size());
+    comps_.push_back({});
+  }
+  Component* raw = c.get();
+  comps_[index].comp = raw;
+  raw->id_ = SlotId{index, comps_[index].generation};
+  raw->owner_ = &obj;
+  raw->engine_ = this;
+  raw->order_ = nextOrder_++;
+  obj.components_.push_back(std::move(c));
+  order_.push_back(raw);
+  if (batchDepth_ > 0)
+    batchWake_.push_back(raw);
+  else if (obj.activeInHierarchy())
+    Wake(*raw);
+}
+
+void Engine::Wake(Component& c) {
+  if (c.pendingDestroy_ || c.owner_->pendingDestroy_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  if (c.enabled_ && !c.inEnabledState_ && c.owner_->activeInHierarchy() && !c.pendingDestroy_) {
+    c.inEnabledState_ = true;
+    c.OnEnable();
+    if (!c.started_) pendingStart_.push_back(&c);
+  }
+}
+
+void Engine::ActivateTree(GameObject& obj) {
+  if (!obj.activeInHierarchy()) return;
+  // Copy: callbacks may add components or children.
+  std::vector<Component*> comps;
+  for (auto& c : obj.components_) comps.push_back(c.get());
+  for (auto* c : comps) {
+    if (batchDepth_ > 0)
+      batchWake_.push_back(c);
+    else
+      Wake(*c);
+  }
+  auto children = obj.transform_.children_;
+  for (auto* ch : children)
+    if (ch->activeSelf_) ActivateTree(*ch);
+}
+
+void Engine::DeactivateTree(GameObject& obj) {
+  std::vector<Component*> comps;
+  for (auto& c : obj.components_) comps.push_back(c.get());
+  for (auto* c : comps) {
+    if (c->inEnabledState_) {
+      c->inEnabledState_ = false;
+      c->OnDisable();
+    }
+  }
+  auto children = obj.transform_.children_;
+  for (auto* ch : children)
+    if (ch->activeSelf_) DeactivateTree(*ch);
+}
+
+void Engine::BeginBatch() { ++batchDepth_; }
+
+void Engine::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  // Components woken here may open batches of their own (Instantiate in Awake).
+  while (!batchWake_.empty()) {
+    auto list = std::move(batchWake_);
+    batchWake_.clear();
+    // Keep only components still alive: compare against the registry.
+    for (auto* c : list) {
+      bool alive = false;
+      if (c->id_.index < comps_.size() && comps_[c->id_.index].comp == c) alive = true;
+      if (alive && c->owner_->activeInHierarchy()) Wake(*c);
+    }
+  }
+}
+
+void Engine::Destroy(GameObject& obj) {
+  if (obj.pendingDestroy_) return;
+  MarkDestroy(obj);
+}
+
+void Engine::MarkDestroy(GameObject& obj) {
+  if (obj.pendingDestroy_) return;
+  obj.pendingDestroy_ = true;
+  pendingRemove_.push_back(&obj);
+  for (auto* ch : obj.transform_.children_) MarkDestroy(*ch);
+}
+
+void Engine::Destroy(Component& c) {
+  if (c.pendingDestroy_) return;
+  c.pendingDestroy_ = true;
+  // Removed with the end-of-frame pass: queue its object with a marker-free path.
+  pendingComponentRemove_.push_back(&c);
+}
+
+void Engine::DestroyImmediate(GameObject& obj) {
+  MarkDestroy(obj);
+  RemoveDestroyed();
+}
+
+void Engine::DontDestroyOnLoad(GameObject& obj) {
+  Transform& root = obj.transform_.root();
+  root.owner_.persistent_ = true;
+}
+
+void Engine::RemoveObjectNow(GameObject& obj) {
+  // Children first, so a parent outlives the callbacks of its children.
+  auto children = obj.transform_.children_;
+  for (auto* ch : children) RemoveObjectNow(*ch);
+  std::vector<Component*> comps;
+  for (auto& c : obj.components_) comps.push_back(c.get());
+  for (auto* c : comps) {
+    if (c->inEnabledState_) {
+      c->inEnabledState_ = false;
+      c->OnDisable();
+    }
+  }
+  for (auto* c : comps) {
+    if (c->awoken_) c->OnDestroy();
+    c->pendingDestroy_ = true;
+  }
+  if (obj.transform_.parent_) std::erase(obj.transform_.parent_->transform_.children_, &obj);
+  obj.transform_.parent_ = nullptr;
+  // Children added by callbacks during removal are detached to the root and destroyed next pass.
+  for (auto* ch : obj.transform_.children_) {
+    ch->transform_.parent_ = nullptr;
+    MarkDestroy(*ch);
+  }
+  obj.transform_.children_.clear();
+  for (auto* c : comps) {
+    auto& slot = comps_[c->id_.index];
+    slot.comp = nullptr;
+    ++slot.generation;
+    freeComps_.push_back(c->id_.index);
+  }
+  orderDirty_ = true;
+  auto& slot = objects_[obj.id_.index];
+  std::unique_ptr<GameObject> dying = std::move(slot.obj);
+  ++slot.generation;
+  freeObjects_.push_back(obj.id_.index);
+  --liveObjects_;
+  // Purge pending starts of the dying components before freeing them.
+  std::erase_if(pendingStart_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
+  std::erase_if(batchWake_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
+  std::erase_if(order_, [&](Component* p) { return p->owner_ == &obj; });
+  dying.reset();
+}
+
+void Engine::RemoveDestroyed() {
+  while (!pendingRemove_.empty() || !pendingComponentRemove_.empty()) {
+    auto comps = std::move(pendingComponentRemove_);
+    pendingComponentRemove_.clear();
+    for (auto* c : comps) {
+      if (c->id_.index >= comps_.size() || comps_[c->id_.index].comp != c) continue;
+      GameObject& owner = *c->owner_;
+      if (owner.pendingDestroy_) continue;  // goes with its object
+      if (c->inEnabledState_) {
+        c->inEnabledState_ = false;
+        c->OnDisable();
+      }
+      if (c->awoken_) c->OnDestroy();
+      auto& slot = comps_[c->id_.index];
+      slot.comp = nullptr;
+      ++slot.generation;
+      freeComps_.push_back(c->id_.index);
+      std::erase(pendingStart_, c);
+      std::erase(batchWake_, c);
+      std::erase(order_, c);
+      auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
+                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      if (it != owner.components_.end()) owner.components_.erase(it);
+    }
+    auto objs = std::move(pendingRemove_);
+    pendingRemove_.clear();
+    // Remove roots of the marked set; their descendants go with them.
+    std::vector<ObjectHandle> roots;
+    for (auto* o : objs) {
+      bool parentMarked = o->transform_.parent_ && o->transform_.parent_->pendingDestroy_;
+      if (!parentMarked) roots.push_back(o->handle());
+    }
+    for (auto& h : roots)
+      if (GameObject* o = h.Get()) RemoveObjectNow(*o);
+  }
+}
+
+std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& s : objects_)
+    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->HasTag(tag))
+      out.push_back(s.obj.get());
+  return out;
+}
+
+GameObject* Engine::FindObject(std::string_view name) const {
+  for (auto& s : objects_)
+    if (s.obj && !s.obj->pendingDestroy_ && s.obj->name_ == name) return s.obj.get();
+  return nullptr;
+}
+
+// ----------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool Engine::HasScene(std::string_view name) const { return scenes_.count(std::string(name)) > 0; }
+
+void Engine::LoadScene(std::string name) {
+  pendingScene_ = std::move(name);
+  hasPendingScene_ = true;
+}
+
+void Engine::UnloadScene() {
+  for (auto& h : hooks_.sceneUnloading) h();
+  for (auto& s : objects_)
+    if (s.obj && !s.obj->transform_.parent_ && !s.obj->persistent_) MarkDestroy(*s.obj);
+  RemoveDestroyed();
+  // Delayed calls of components that are gone.
+  std::erase_if(delayed_, [this](const Delayed& d) { return d.bound && !GetComponentBySlot(d.owner); });
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) {
+    log_.Error("Scene '" + name + "' does not exist");
+    return;
+  }
+  UnloadScene();
+  activeScene_ = name;
+  BeginBatch();
+  it->second(*this);
+  EndBatch();
+  if (onSceneLoaded) onSceneLoaded(name);
+}
+
+// ---------------------------------------------------------- delayed calls
+
+std::uint64_t Engine::Schedule(std::function<void()> fn, float delaySeconds, SlotId owner) {
+  std::uint64_t id = nextDelayedId_++;
+  bool bound = owner.index != UINT32_MAX;
+  delayed_.push_back({clock_.time + static_cast<double>(delaySeconds), id, owner, bound, std::move(fn)});
+  return id;
+}
+
+void Engine::CancelScheduled(std::uint64_t id) {
+  std::erase_if(delayed_, [id](const Delayed& d) { return d.id == id; });
+}
+
+void Engine::RunDelayed() {
+  if (delayed_.empty()) return;
+  std::vector<std::pair<double, std::uint64_t>> due;
+  for (auto& d : delayed_)
+    if (d.due <= clock_.time) due.emplace_back(d.due, d.id);
+  if (due.empty()) return;
+  std::sort(due.begin(), due.end());
+  for (auto& [t, id] : due) {
+    auto it = std::find_if(delayed_.begin(), delayed_.end(), [id = id](const Delayed& d) { return d.id == id; });
+    if (it == delayed_.end()) continue;  // cancelled by an earlier call
+    Delayed d = std::move(*it);
+    delayed_.erase(it);
+    if (d.bound) {
+      Component* c = GetComponentBySlot(d.owner);
+      if (!c || c->pendingDestroy_ || c->owner_->pendingDestroy_) continue;
+    }
+    d.fn();
+  }
+}
+
+// ------------------------------------------------------------------ frame
+
+void Engine::RunStarts() {
+  auto list = std::move(pendingStart_);
+  pendingStart_.clear();
+  for (auto* c : list) {
+    // Entries are purged when their component is removed, so c is alive.
+    if (c->started_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Engine::Frame(float unscaledDelta) {
+  if (unscaledDelta < 0) unscaledDelta = 0;
+  clock_.unscaledDeltaTime = unscaledDelta;
+  clock_.unscaledTime += unscaledDelta;
+  clock_.deltaTime = unscaledDelta * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+  ++clock_.frame;
+
+  // 1. A requested scene load.
+  if (hasPendingScene_) {
+    hasPendingScene_ = false;
+    std::string name = std::move(pendingScene_);
+    LoadSceneNow(name);
+  }
+  // 2. Input.
+  if (hooks_.input) hooks_.input();
+  // 3. First-frame calls.
+  RunStarts();
+  // 4. Physics steps.
+  clock_.physicsAccumulator += clock_.deltaTime;
+  const double step = clock_.fixedDeltaTime;
+  int steps = 0;
+  while (clock_.physicsAccumulator + 1e-9 >= step && steps < clock_.maxStepsPerFrame) {
+    std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = order_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    }
+    for (auto& h : hooks_.physicsStep) h(clock_.fixedDeltaTime);
+    clock_.physicsAccumulator -= step;
+    ++steps;
+  }
+  if (clock_.physicsAccumulator > step) clock_.physicsAccumulator = step;  // no spiral after a stall
+  if (clock_.physicsAccumulator < 0) clock_.physicsAccumulator = 0;
+  // 5. Per-frame calls.
+  {
+    std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = order_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+  }
+  // 6. Delayed calls, then tweens.
+  RunDelayed();
+  for (auto& h : hooks_.late) h(clock_.deltaTime);
+  // 7. Removal.
+  if (hooks_.beforeRemove) hooks_.beforeRemove();
+  RemoveDestroyed();
+  // 8. Drawing.
+  if (hooks_.render) hooks_.render();
+}
+
+}  // namespace eng

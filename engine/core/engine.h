@@ -1,0 +1,525 @@
+#pragma once
+// The object model and the frame: objects with a transform, components with
+// their fixed moments, handles, scenes, the clock and delayed calls. One
+// Engine is one running game: everything process-wide hangs off it, so a
+// simulated app restart is simply a new Engine.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/core/random.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+class Component;
+class Collider;
+struct Collision;
+
+struct SlotId {
+  std::uint32_t index = UINT32_MAX;
+  std::uint32_t generation = 0;
+  bool operator==(const SlotId&) const = default;
+};
+
+// A reference to an object that reads as empty once the object is gone.
+class ObjectHandle {
+ public:
+  ObjectHandle() = default;
+  ObjectHandle(const Engine* engine, SlotId id) : engine_(engine), id_(id) {}
+  GameObject* Get() const;
+  GameObject* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const ObjectHandle& o) const { return engine_ == o.engine_ && id_ == o.id_; }
+  SlotId id() const { return id_; }
+
+ private:
+  const Engine* engine_ = nullptr;
+  SlotId id_;
+};
+
+// A reference to a component that reads as empty once the component is gone.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(const Engine* engine, SlotId id) : engine_(engine), id_(id) {}
+  T* Get() const;
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  template <class U>
+  Ref<U> As() const {
+    return Ref<U>(engine_, id_);
+  }
+  bool operator==(const Ref& o) const { return engine_ == o.engine_ && id_ == o.id_; }
+
+ private:
+  const Engine* engine_ = nullptr;
+  SlotId id_;
+};
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+  Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint(p); }
+  Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint(p); }
+
+  // Turns position and orientation about `axis` through `point` (world space).
+  void RotateAround(Vec3 point, Vec3 axis, float degrees);
+  // Turns in place about a world axis.
+  void Rotate(Vec3 axis, float degrees);
+  void LookAt(Vec3 worldPoint, Vec3 worldUp = Vec3::Up());
+
+  GameObject& gameObject() const { return owner_; }
+  Transform* parent() const;
+  const std::vector<GameObject*>& children() const { return children_; }
+  std::size_t childCount() const { return children_.size(); }
+  Transform& GetChild(std::size_t i) const;
+  // Keeps the local values unless worldPositionStays.
+  void SetParent(Transform* parent, bool worldPositionStays = false);
+  Transform& root();
+  bool IsChildOf(const Transform& other) const;
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  GameObject& owner_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+};
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Engine& engine() const { return *engine_; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+  SlotId id() const { return id_; }
+
+  // A delayed call of this component's own operation, dropped when the
+  // component is destroyed. Returns an id for CancelInvoke.
+  std::uint64_t Invoke(std::function<void()> fn, float delaySeconds);
+  void CancelInvoke(std::uint64_t id);
+  void CancelAllInvokes();
+
+  // The fixed moments.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnDestroy() {}
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  GameObject* owner_ = nullptr;
+  Engine* engine_ = nullptr;
+  SlotId id_;
+  std::uint64_t order_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool inEnabledState_ = false;  // OnEnable ran and OnDisable has not
+  bool pendingDestroy_ = false;
+};
+
+class GameObject {
+ public:
+  GameObject(Engine& engine, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Engine& engine() const { return *engine_; }
+  ObjectHandle handle() const;
+
+  // The single engine tag ("Untagged" by default).
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  // The multi-tag set.
+  void AddTag(std::string tag);
+  void RemoveTag(std::string_view tag);
+  bool HasTag(std::string_view tag) const;
+  const std::vector<std::string>& tags() const { return tags_; }
+
+  int layer() const { return layer_; }
+  void SetLayer(int layer) { layer_ = layer; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool isBeingDestroyed() const { return pendingDestroy_; }
+
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  // This object and its descendants, depth first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Runs fn on every component of this object and of each ancestor that
+  // implements the message interface I; no receiver is required.
+  template <class I, class F>
+  void SendMessageUpwards(F&& fn);
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  friend class Component;
+  Engine* engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  std::vector<std::string> tags_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool pendingDestroy_ = false;
+  bool persistent_ = false;  // survives scene loads
+  SlotId id_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A template builds one object; creating from it is a call.
+using Template = std::function<void(GameObject&)>;
+
+struct Clock {
+  double time = 0;          // scaled game time, seconds
+  double unscaledTime = 0;  // the run clock
+  float deltaTime = 0;
+  float unscaledDeltaTime = 0;
+  float fixedDeltaTime = 1.0f / 60.0f;
+  float timeScale = 1;
+  int maxStepsPerFrame = 4;
+  int targetFrameRate = 60;
+  std::uint64_t frame = 0;
+  double physicsAccumulator = 0;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  float time() const { return static_cast<float>(clock_.time); }
+  double timeD() const { return clock_.time; }
+  float deltaTime() const { return clock_.deltaTime; }
+  float fixedDeltaTime() const { return clock_.fixedDeltaTime; }
+  float timeScale() const { return clock_.timeScale; }
+  void SetTimeScale(float s) { clock_.timeScale = s < 0 ? 0 : s; }
+  std::uint64_t frameCount() const { return clock_.frame; }
+
+  // Objects.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Builds an object from a template, then places it (world position and
+  // rotation) under parent; components wake once the object is complete.
+  GameObject& Instantiate(const Template& tmpl, Vec3 position = {}, Quat rotation = {},
+                          Transform* parent = nullptr, std::string name = {});
+  void Destroy(GameObject& obj);
+  void Destroy(Component& c);
+  void DestroyImmediate(GameObject& obj);
+  void DontDestroyOnLoad(GameObject& obj);
+  GameObject* Get(SlotId id) const;
+  Component* GetComponentBySlot(SlotId id) const;
+  std::size_t objectCount() const { return liveObjects_; }
+
+  // Every live object carrying the multi-tag (active in the hierarchy only).
+  std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+  GameObject* FindObject(std::string_view name) const;
+  template <class T>
+  T* FindComponent() const;
+  template <class T>
+  std::vector<T*> FindComponents() const;
+
+  // Batches: components added while one is open wake (Awake, OnEnable) in
+  // creation order when the outermost batch closes, like a scene load.
+  void BeginBatch();
+  void EndBatch();
+
+  // Scenes.
+  using SceneBuilder = std::function<void(Engine&)>;
+  void RegisterScene(std::string name, SceneBuilder builder);
+  bool HasScene(std::string_view name) const;
+  // Takes effect at the start of the next frame.
+  void LoadScene(std::string name);
+  // Loads at once (the start-up scene, tests).
+  void LoadSceneNow(const std::string& name);
+  const std::string& activeScene() const { return activeScene_; }
+  std::function<void(const std::string&)> onSceneLoaded;
+
+  // The frame.
+  void Frame(float unscaledDelta);
+  // Hooks the platform layers plug into the frame.
+  struct Hooks {
+    std::function<void()> input;
+    std::vector<std::function<void(float)>> physicsStep;  // after every FixedUpdate pass
+    std::vector<std::function<void(float)>> late;         // after delayed calls (tweens)
+    std::function<void()> beforeRemove;
+    std::function<void()> render;
+    std::vector<std::function<void()>> sceneUnloading;
+  };
+  Hooks& hooks() { return hooks_; }
+
+  // Process-wide singletons by type (the per-process context).
+  template <class T>
+  T& Context();
+  template <class T>
+  T* FindContext() const;
+  template <class T>
+  void SetContext(std::shared_ptr<T> value);
+
+  // Delayed calls not bound to a component when owner is empty.
+  std::uint64_t Schedule(std::function<void()> fn, float delaySeconds, SlotId owner = {});
+  void CancelScheduled(std::uint64_t id);
+
+  bool quitRequested = false;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend class ObjectHandle;
+  template <class T>
+  friend class Ref;
+
+  struct ObjectSlot {
+    std::unique_ptr<GameObject> obj;
+    std::uint32_t generation = 1;
+  };
+  struct ComponentSlot {
+    Component* comp = nullptr;
+    std::uint32_t generation = 1;
+  };
+  struct Delayed {
+    double due;
+    std::uint64_t id;
+    SlotId owner;
+    bool bound;
+    std::function<void()> fn;
+  };
+
+  void RegisterComponent(GameObject& obj, std::unique_ptr<Component> c);
+  void Wake(Component& c);
+  void ActivateTree(GameObject& obj);
+  void DeactivateTree(GameObject& obj);
+  void MarkDestroy(GameObject& obj);
+  void RemoveDestroyed();
+  void RemoveObjectNow(GameObject& obj);
+  void UnloadScene();
+  void RunStarts();
+  void RunDelayed();
+
+  Log log_;
+  Random random_;
+  Clock clock_;
+  Hooks hooks_;
+  std::vector<ObjectSlot> objects_;
+  std::vector<std::uint32_t> freeObjects_;
+  std::vector<ComponentSlot> comps_;
+  std::vector<std::uint32_t> freeComps_;
+  std::vector<Component*> order_;  // live components in creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> batchWake_;
+  std::vector<GameObject*> pendingRemove_;
+  std::vector<Component*> pendingComponentRemove_;
+  std::vector<Delayed> delayed_;
+  std::uint64_t nextDelayedId_ = 1;
+  std::uint64_t nextOrder_ = 1;
+  std::size_t liveObjects_ = 0;
+  int batchDepth_ = 0;
+  bool orderDirty_ = false;
+  std::unordered_map<std::string, SceneBuilder> scenes_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool hasPendingScene_ = false;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> context_;
+};
+
+// A handle to a live component.
+template <class T>
+Ref<T> RefOf(T& component) {
+  return Ref<T>(&component.engine(), component.id());
+}
+template <class T>
+Ref<T> RefOf(T* component) {
+  return component ? RefOf(*component) : Ref<T>();
+}
+
+// ---- template implementations ----
+
+template <class T>
+T* Ref<T>::Get() const {
+  if (!engine_) return nullptr;
+  return static_cast<T*>(engine_->GetComponentBySlot(id_));
+}
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  engine_->RegisterComponent(*this, std::move(c));
+  return ref;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (auto& c : components_)
+    if (!c->pendingDestroy_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (!c->pendingDestroy_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (auto* ch : transform_.children_)
+    if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+    if (!includeInactive && !o.activeInHierarchy()) return;
+    for (auto* t : o.GetComponents<T>()) out.push_back(t);
+    for (auto* ch : o.transform_.children_) walk(*ch);
+  };
+  walk(*this);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const GameObject* o = this; o; o = o->transform_.parent_)
+    if (auto* t = o->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+template <class I, class F>
+void GameObject::SendMessageUpwards(F&& fn) {
+  std::vector<ObjectHandle> chain;
+  for (GameObject* o = this; o; o = o->transform_.parent_) chain.push_back(o->handle());
+  for (auto& h : chain) {
+    GameObject* o = h.Get();
+    if (!o) continue;
+    for (auto* i : o->GetComponents<I>()) fn(*i);
+  }
+}
+
+template <class T>
+T* Engine::FindComponent() const {
+  for (auto* c : order_)
+    if (!c->pendingDestroy_ && c->gameObject().activeInHierarchy())
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::FindComponents() const {
+  std::vector<T*> out;
+  for (auto* c : order_)
+    if (!c->pendingDestroy_ && c->gameObject().activeInHierarchy())
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T& Engine::Context() {
+  auto& slot = context_[std::type_index(typeid(T))];
+  if (!slot) slot = std::make_shared<T>();
+  return *static_cast<T*>(slot.get());
+}
+
+template <class T>
+T* Engine::FindContext() const {
+  auto it = context_.find(std::type_index(typeid(T)));
+  return it == context_.end() ? nullptr : static_cast<T*>(it->second.get());
+}
+
+template <class T>
+void Engine::SetContext(std::shared_ptr<T> value) {
+  context_[std::type_index(typeid(T))] = std::move(value);
+}
+
+}  // namespace eng

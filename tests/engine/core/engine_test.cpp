@@ -1,0 +1,349 @@
+#include "engine/core/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::Engine;
+using eng::GameObject;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Writes every moment it receives into a shared journal.
+class Recorder : public eng::Component {
+ public:
+  Recorder(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate();
+  }
+  void FixedUpdate() override {
+    Note("FixedUpdate");
+    if (onFixed) onFixed();
+  }
+  void OnDestroy() override { Note("OnDestroy"); }
+  std::function<void()> onUpdate, onFixed;
+
+ private:
+  void Note(const char* what) { log_.push_back(name_ + "." + what); }
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+TEST(Lifecycle, OrderAcrossFramesWithMidFrameCreationAndDestruction) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports
+  Engine e;
+  GameObject& a = e.CreateObject("a");
+  auto& ra = a.AddComponent<Recorder>(log, "a");
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  log.clear();
+
+  // During a's first Update, b is created from a template and c is created mid physics step.
+  eng::ObjectHandle bHandle;
+  ra.onUpdate = [&] {
+    if (bHandle) return;
+    GameObject& b = e.Instantiate([&](GameObject& o) { o.AddComponent<Recorder>(log, "b"); });
+    bHandle = b.handle();
+  };
+  bool madeC = false;
+  ra.onFixed = [&] {
+    if (madeC) return;
+    madeC = true;
+    e.CreateObject("c").AddComponent<Recorder>(log, "c");
+  };
+  e.Frame(kDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "c.Awake", "c.OnEnable", "a.Update",
+                                           "b.Awake", "b.OnEnable"}));
+  log.clear();
+
+  // Next frame: the newcomers start before their first per-step and per-frame calls.
+  // Destroying b in a's Update still lets the frame finish; b goes at the end of it.
+  ra.onUpdate = [&] {
+    if (GameObject* b = bHandle.Get()) e.Destroy(*b);
+  };
+  e.Frame(kDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.Start", "b.Start", "a.FixedUpdate", "c.FixedUpdate", "b.FixedUpdate",
+                                           "a.Update", "c.Update", "b.OnDisable", "b.OnDestroy"}));
+  EXPECT_FALSE(bHandle);
+}
+
+TEST(Lifecycle, DisabledAndInactiveComponentsGetNoCalls) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports
+  Engine e;
+  GameObject& parent = e.CreateObject("p");
+  GameObject& child = e.CreateObject("c", &parent.transform());
+  parent.SetActive(false);
+  auto& rc = child.AddComponent<Recorder>(log, "c");
+  e.Frame(kDt);
+  EXPECT_TRUE(log.empty()) << "an inactive object does not wake";
+  parent.SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+  log.clear();
+  rc.SetEnabled(false);
+  e.Frame(kDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.OnDisable"}));
+  log.clear();
+  rc.SetEnabled(true);
+  e.Frame(kDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.OnEnable", "c.Start", "c.FixedUpdate", "c.Update"}));
+  EXPECT_FALSE(child.activeInHierarchy() == false);
+}
+
+TEST(Lifecycle, TemplateComponentsWakeAfterTheWholeObjectIsBuilt) {
+  struct SeesSibling : eng::Component {
+    bool sawRecorder = false;
+    void Awake() override { sawRecorder = gameObject().GetComponent<Recorder>() != nullptr; }
+  };
+  std::vector<std::string> log;
+  Engine e;
+  GameObject& o = e.Instantiate([&](GameObject& g) {
+    g.AddComponent<SeesSibling>();
+    g.AddComponent<Recorder>(log, "r");
+  });
+  EXPECT_TRUE(o.GetComponent<SeesSibling>()->sawRecorder);
+}
+
+TEST(Handles, ReadEmptyAfterDestructionAndSlotReuse) {
+  Engine e;
+  GameObject& a = e.CreateObject("a");
+  struct C : eng::Component {};
+  auto ref = eng::RefOf(a.AddComponent<C>());
+  auto h = a.handle();
+  e.Destroy(a);
+  EXPECT_TRUE(h) << "destruction is deferred to the end of the frame";
+  EXPECT_TRUE(h->isBeingDestroyed());
+  e.Frame(kDt);
+  EXPECT_FALSE(h);
+  EXPECT_FALSE(ref);
+  // A new object in the reused slot is not reachable through the old handle.
+  GameObject& b = e.CreateObject("b");
+  b.AddComponent<C>();
+  EXPECT_EQ(b.handle().id().index, h.id().index);
+  EXPECT_FALSE(h);
+  EXPECT_FALSE(ref);
+}
+
+TEST(Handles, DestroyingAParentTakesItsChildren) {
+  Engine e;
+  GameObject& p = e.CreateObject("p");
+  GameObject& c = e.CreateObject("c", &p.transform());
+  auto ch = c.handle();
+  e.Destroy(p);
+  e.Frame(kDt);
+  EXPECT_FALSE(ch);
+  EXPECT_EQ(e.objectCount(), 0u);
+}
+
+TEST(DelayedCalls, RunOnceWhenDueAndDropWithTheirComponent) {
+  Engine e;
+  struct C : eng::Component {};
+  GameObject& o = e.CreateObject("o");
+  auto& c = o.AddComponent<C>();
+  int ran = 0, dropped = 0, unbound = 0;
+  c.Invoke([&] { ++ran; }, 0.05f);
+  auto cancel = c.Invoke([&] { ++ran; }, 0.05f);
+  c.CancelInvoke(cancel);
+  e.Schedule([&] { ++unbound; }, 0.2f);
+  for (int i = 0; i < 2; ++i) e.Frame(kDt);
+  EXPECT_EQ(ran, 0);
+  e.Frame(kDt);  // t = 0.05
+  EXPECT_EQ(ran, 1);
+  c.Invoke([&] { ++dropped; }, 0.01f);
+  e.Destroy(o);
+  for (int i = 0; i < 20; ++i) e.Frame(kDt);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(unbound, 1) << "a call bound to no component outlives the object";
+}
+
+struct Persist {
+  int loads = 0;
+};
+
+TEST(Scenes, LoadTakesEffectNextFrameAndKeepsSurvivors) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports
+  Engine e;
+  int built = 0;
+  e.RegisterScene("S", [&](Engine& en) {
+    ++built;
+    ++en.Context<Persist>().loads;
+    en.CreateObject("scene-obj").AddComponent<Recorder>(log, "s");
+  });
+  e.LoadSceneNow("S");
+  GameObject& keeper = e.CreateObject("keeper");
+  e.DontDestroyOnLoad(keeper);
+  struct C : eng::Component {};
+  auto& kc = keeper.AddComponent<C>();
+  int delayedRan = 0;
+  auto& sceneRec = *e.FindObject("scene-obj")->GetComponent<Recorder>();
+  sceneRec.Invoke([&] { ++delayedRan; }, 0.5f);
+  kc.Invoke([&] { ++delayedRan; }, 0.5f);
+  auto oldObj = e.FindObject("scene-obj")->handle();
+  e.Frame(kDt);
+  log.clear();
+  e.LoadScene("S");
+  EXPECT_TRUE(oldObj) << "a load takes effect at the start of the next frame";
+  e.Frame(kDt);
+  EXPECT_FALSE(oldObj);
+  EXPECT_EQ(built, 2);
+  EXPECT_EQ(e.Context<Persist>().loads, 2);
+  EXPECT_EQ(log.front(), "s.OnDisable");
+  EXPECT_EQ(log[2], "s.Awake");
+  EXPECT_TRUE(keeper.handle());
+  for (int i = 0; i < 40; ++i) e.Frame(kDt);
+  EXPECT_EQ(delayedRan, 1) << "only the survivor's delayed call runs";
+  e.LoadScene("nope");
+  e.Frame(kDt);
+  EXPECT_EQ(e.activeScene(), "S");
+}
+
+TEST(Scenes, ANewEngineIsAFreshProcess) {
+  auto a = std::make_unique<Engine>();
+  a->Context<Persist>().loads = 5;
+  a.reset();
+  Engine b;
+  EXPECT_EQ(b.Context<Persist>().loads, 0);
+}
+
+TEST(Clock, TimeScaleZeroStopsGameTimeAndPhysics) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports
+  Engine e;
+  e.CreateObject("o").AddComponent<Recorder>(log, "o");
+  e.Frame(kDt);
+  e.SetTimeScale(0);
+  log.clear();
+  float t = e.time();
+  for (int i = 0; i < 5; ++i) e.Frame(kDt);
+  EXPECT_EQ(e.time(), t);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "o.FixedUpdate"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "o.Update"), 5);
+  // A long stall runs a bounded number of steps.
+  e.SetTimeScale(1);
+  log.clear();
+  e.Frame(1.0f);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "o.FixedUpdate"), e.clock().maxStepsPerFrame);
+}
+
+TEST(Tags, MultiTagSearchSkipsInactiveAndDestroyed) {
+  Engine e;
+  GameObject& a = e.CreateObject("a");
+  GameObject& b = e.CreateObject("b");
+  GameObject& c = e.CreateObject("c");
+  for (GameObject* o : {&a, &b, &c}) o->AddTag("KillBall");
+  b.SetActive(false);
+  e.Destroy(c);
+  auto found = e.FindObjectsWithTag("KillBall");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], &a);
+  EXPECT_TRUE(a.HasTag("KillBall"));
+  EXPECT_FALSE(a.HasTag("Unbreakable"));
+}
+
+struct OnDestroyedMessage {
+  virtual ~OnDestroyedMessage() = default;
+  virtual void OnDestroyed() = 0;
+};
+
+TEST(Messages, ReachTheObjectAndEveryAncestor) {
+  Engine e;
+  struct Hears : eng::Component, OnDestroyedMessage {
+    int heard = 0;
+    void OnDestroyed() override { ++heard; }
+  };
+  GameObject& root = e.CreateObject("root");
+  GameObject& mid = e.CreateObject("mid", &root.transform());
+  GameObject& leaf = e.CreateObject("leaf", &mid.transform());
+  auto& r = root.AddComponent<Hears>();
+  auto& l = leaf.AddComponent<Hears>();
+  GameObject& sibling = e.CreateObject("sib", &root.transform());
+  auto& s = sibling.AddComponent<Hears>();
+  leaf.SendMessageUpwards<OnDestroyedMessage>([](OnDestroyedMessage& m) { m.OnDestroyed(); });
+  EXPECT_EQ(r.heard, 1);
+  EXPECT_EQ(l.heard, 1);
+  EXPECT_EQ(s.heard, 0);
+  // No receiver at all is fine.
+  mid.SendMessageUpwards<OnDestroyedMessage>([](OnDestroyedMessage& m) { m.OnDestroyed(); });
+  EXPECT_EQ(r.heard, 2);
+}
+
+TEST(Transform, WorldAndLocalAgreeUnderARotatedScaledParent) {
+  Engine e;
+  GameObject& p = e.CreateObject("p");
+  p.transform().SetLocalPosition({1, 0, 0});
+  p.transform().SetLocalRotation(eng::Quat::Euler(0, 90, 0));
+  p.transform().SetLocalScale({2, 2, 2});
+  GameObject& c = e.CreateObject("c", &p.transform());
+  c.transform().SetLocalPosition({0, 0, 1});
+  eng::Vec3 w = c.transform().position();
+  EXPECT_NEAR(w.x, 3, 1e-5);  // +z turned 90 degrees points along +x
+  EXPECT_NEAR(w.z, 0, 1e-5);
+  c.transform().SetPosition({1, 0, -4});
+  EXPECT_NEAR(c.transform().localPosition().x, 2, 1e-5);
+  EXPECT_NEAR(c.transform().localPosition().z, 0, 1e-5);
+  // Turning about an axis through a point moves and turns.
+  GameObject& arm = e.CreateObject("arm");
+  arm.transform().SetPosition({0, 0, 5});
+  arm.transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), 90);
+  EXPECT_NEAR(arm.transform().position().x, 5, 1e-5);
+  EXPECT_NEAR(arm.transform().eulerAngles().y, 90, 1e-3);
+  arm.transform().LookAt({0, 0, 0});
+  EXPECT_NEAR(arm.transform().forward().x, -1, 1e-5);
+}
+
+TEST(Math, SignedAngleAndEulerRoundTrip) {
+  struct Case {
+    eng::Vec3 from, to;
+    float expected;
+  };
+  for (auto c : {Case{{0, 0, 1}, {1, 0, 0}, 90}, Case{{1, 0, 0}, {0, 0, 1}, -90}, Case{{0, 0, 1}, {0, 0, -1}, 180},
+                 Case{{0, 0, 0}, {1, 0, 0}, 0}}) {
+    EXPECT_NEAR(eng::SignedAngle(c.from, c.to, eng::Vec3::Up()), c.expected, 1e-3);
+  }
+  for (eng::Vec3 d : {eng::Vec3{0, 45, 0}, eng::Vec3{10, 200, 30}, eng::Vec3{0, 359, 0}}) {
+    eng::Vec3 back = eng::Quat::Euler(d).EulerAngles();
+    EXPECT_LT(eng::Angle(eng::Quat::Euler(back), eng::Quat::Euler(d)), 1e-2);
+  }
+  eng::Color ring = eng::Color::HSV(345.0f / 360.0f, 0.75f, 0.9f);
+  EXPECT_NEAR(ring.r, 0.9, 1e-4);
+  EXPECT_NEAR(ring.g, 0.225, 1e-4);
+  EXPECT_NEAR(ring.b, 0.39375, 1e-4);
+}
+
+TEST(Determinism, SameSeedSameEventSequence) {
+  auto run = [](std::uint64_t seed) {
+    Engine e;
+    e.random().Seed(seed);
+    std::vector<int> events;
+    struct Spawner : eng::Component {
+      std::vector<int>* out;
+      void Update() override {
+        int k = engine().random().Range(0, 45);
+        out->push_back(k);
+        if (k % 3 == 0) {
+          auto& o = engine().CreateObject("x");
+          engine().Destroy(o);
+        }
+      }
+    };
+    e.CreateObject("s").AddComponent<Spawner>().out = &events;
+    for (int i = 0; i < 200; ++i) e.Frame(kDt);
+    return events;
+  };
+  EXPECT_EQ(run(7), run(7));
+  EXPECT_NE(run(7), run(8));
+  eng::Random r(3);
+  for (int i = 0; i < 1000; ++i) {
+    int k = r.Range(0, 45);
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, 45);
+  }
+}
+
+}  // namespace
