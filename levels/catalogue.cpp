@@ -1,0 +1,1653 @@
+#include "levels/catalogue.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+
+#include "levels/start_modifiers.h"
+
+namespace rf {
+
+namespace {
+
+using namespace modifiers;
+
+constexpr float kStill = 0.0f;
+
+constexpr std::array<bool, kArms> kArm0{true, false, false, false};
+constexpr std::array<bool, kArms> kArms01{true, true, false, false};
+constexpr std::array<bool, kArms> kArms02{true, false, true, false};
+constexpr std::array<bool, kArms> kArms012{true, true, true, false};
+constexpr std::array<bool, kArms> kArms013{true, true, false, true};
+constexpr std::array<bool, kArms> kArms13{false, true, false, true};
+constexpr std::array<bool, kArms> kAllArms{true, true, true, true};
+
+constexpr std::array<bool, kArms> kBreaker0{true, false, false, false};
+constexpr std::array<bool, kArms> kBreaker2{false, false, true, false};
+constexpr std::array<bool, kArms> kBreakers02{true, false, true, false};
+
+// The catalogue is fixed data: a row that does not read is a typing mistake
+// here, so stop at once and name it.
+std::vector<Level::Row> Grid(std::initializer_list<std::string_view> rows) {
+  std::vector<Level::Row> grid;
+  grid.reserve(rows.size());
+  for (std::string_view text : rows) {
+    const auto row = ParseRow(text);
+    if (!row) {
+      std::fprintf(stderr, "level catalogue: bad grid row \"%.*s\"\n", static_cast<int>(text.size()),
+                   text.data());
+      std::abort();
+    }
+    grid.push_back(*row);
+  }
+  return grid;
+}
+
+// An explicit modifier list; an empty one is "none" but, unlike a missing
+// list, says so on purpose.
+std::vector<Level::OnStart> Mods(std::initializer_list<Level::OnStart> list = {}) {
+  return std::vector<Level::OnStart>(list);
+}
+
+// Grids are written one wave per line, one letter per sector 0..7 ('.' = empty).
+std::vector<Level> BuildLevels() {
+  std::vector<Level> levels;
+  levels.reserve(100);
+  // clang-format off
+
+  // The tutorial: a block of three creeps round the ring.
+  levels.emplace_back(speedTutorial, Grid({  // 0
+      "...www..",
+      ".....www",
+      "w.....ww",
+      "ww.....w",
+      ".www....",
+      "...www..",
+  }));
+
+  // One arm, plain rings: a gap of three that wanders, then pairs of gaps.
+  levels.emplace_back(Grid({  // 1
+      "www...ww",
+      "wwww...w",
+      "wwwww...",
+      ".wwwww..",
+      "..wwwww.",
+      "w...wwww",
+      "ww...www",
+      "...wwwww",
+      "ww...www",
+      "wwww...w",
+      "w...wwww",
+  }));
+  levels.emplace_back(Grid({  // 2
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      ".ww..ww.",
+      "w..ww..w",
+      "wwww....",
+      "....wwww",
+      "ww....ww",
+      "..wwww..",
+      "wwww.w..",
+  }));
+
+  // Two arms opposite each other: balls, then two-and-two rings; level 6 has two
+  // arms a quarter turn apart, so a free pair two sectors apart is needed.
+  levels.emplace_back(speedEdgyLevels, kArms02, Grid({  // 3
+      "c...c...",
+      ".c...c..",
+      "..c...c.",
+      "...c...c",
+      "c.......",
+      "cc......",
+      "..cc....",
+      "....cc..",
+      "......cc",
+      "....c...",
+      "c.c.....",
+      "..c.c...",
+      "....c.c.",
+      "c.....c.",
+      ".c.c....",
+      "...c.c..",
+      ".....c.c",
+      ".c.....c",
+      "...c....",
+      "c...c...",
+  }));
+  levels.emplace_back(speedNormal, kArms02, Grid({  // 4
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      ".ww..ww.",
+      "w..ww..w",
+      ".ww..ww.",
+      "ww..ww..",
+      "..ww..ww",
+      "www.w...",
+      ".www.w..",
+      "w...www.",
+      "..www..w",
+      "ww..ww..",
+  }));
+  levels.emplace_back(speedNormal, kArms02, Grid({  // 5
+      "w.......",
+      "....w...",
+      "w...w...",
+      "..w.....",
+      "......w.",
+      "..w...w.",
+      ".w......",
+      ".w...w..",
+      "...w...w",
+      "w.......",
+      "w...w...",
+      ".....w..",
+      "...w...w",
+  }));
+  levels.emplace_back(speedNormal, kArms01, Grid({  // 6
+      "ww......",
+      "..ww....",
+      "....ww..",
+      "......ww",
+      "w...w...",
+      ".w...w..",
+      "ww......",
+      "...ww...",
+      "w.......",
+  }));
+
+  // Turning arms: the block runs with the arm (7) and against it (8).
+  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Grid({  // 7
+      ".....www",
+      "ww.....w",
+      ".www....",
+      "...www..",
+      ".....www",
+      "w.....ww",
+      "ww.....w",
+      ".www....",
+  }));
+  levels.emplace_back(speedNormal, kArm0, -speedRotatingNormal, Grid({  // 8
+      ".www....",
+      "ww.....w",
+      ".....www",
+      "...www..",
+      ".www....",
+      "www.....",
+      "ww.....w",
+      ".....www",
+  }));
+  levels.emplace_back(speedNormal, kArms02, speedRotatingNormal, Grid({  // 9
+      "..w.....",
+      "w.w.....",
+      "......w.",
+      "....w.w.",
+      ".w......",
+      ".w.w....",
+      ".....w..",
+      ".....w.w",
+      "w.......",
+      "..w.w...",
+      "...w....",
+      ".w.....w",
+      "....w...",
+  }));
+
+  // Balls and edged shapes at the edgy speed; the gaps narrow to two sectors (14).
+  levels.emplace_back(speedEdgyLevels, Grid({  // 10
+      "ccc.....",
+      "...ccc..",
+      "c.....cc",
+      "..ccc...",
+      ".....ccc",
+      "c.c.c...",
+      ".c.c.c..",
+      "..c.c.c.",
+      "c..c..c.",
+      ".cc..c..",
+      "cccc....",
+      "....cccc",
+      "cc.....c",
+      "..ccc...",
+      "c...c.c.",
+      ".c.c...c",
+      "ccc.....",
+      "....ccc.",
+      "c.c...c.",
+      "...ccc..",
+      ".cc....c",
+  }));
+  levels.emplace_back(speedEdgyLevels, Grid({  // 11
+      "eeee....",
+      "..eeee..",
+      "....eeee",
+      "ee....ee",
+      "e.e.e.e.",
+      ".e.e.e.e",
+      "ee..ee..",
+      "..ee..ee",
+      "eee....e",
+      ".eeee...",
+      "...eeee.",
+      "e....eee",
+      "ee.ee...",
+      "...ee.ee",
+      "e.ee..e.",
+      "eee.....",
+  }));
+  levels.emplace_back(speedEdgyLevels, Grid({  // 12
+      "eeeee...",
+      "..eeeee.",
+      "ee...eee",
+      "eeee...e",
+      ".eeeee..",
+      "e.eee.e.",
+      "eee.e.e.",
+      "...eeeee",
+      "ee.ee.e.",
+      "eeeee...",
+  }));
+  levels.emplace_back(speedEdgyLevels, Grid({  // 13
+      "eeee....",
+      "..eeeee.",
+      "e....eee",
+      "eeee.e..",
+      "...eeee.",
+      "ee.e..ee",
+      ".eeee...",
+      "ee...eee",
+  }));
+  levels.emplace_back(speedEdgyLevels, Grid({  // 14
+      "eeeeee..",
+      "..eeeeee",
+      "ee..eeee",
+      "eeee..ee",
+      "eeeeee..",
+      "e.eeee.e",
+      "eee..eee",
+      "e..eeeee",
+      "eeeee..e",
+      ".eeeeee.",
+      "ee.eeee.",
+      "eeee.ee.",
+      ".eee.eee",
+      "eeeeee..",
+  }));
+  levels.emplace_back(speedEdgyLevels, Grid({  // 15
+      "eee...ee",
+      "eeeee...",
+      "..eeeee.",
+      "e.e.eee.",
+      "ee..eee.",
+      ".eeeee..",
+      "eee.ee..",
+      "e...eeee",
+  }));
+  levels.emplace_back(speedEdgyLevels, kArms02, Grid({  // 16
+      "....e...",
+      ".e...e..",
+      ".......e",
+      "..e...e.",
+      "e.......",
+      "...e...e",
+      ".....e..",
+      "e...e...",
+      "..e.....",
+      ".e...e..",
+      "......e.",
+      "e.e.....",
+      "...e....",
+  }));
+
+  // Fast spiked shapes, with pause waves to breathe in 17 and 18.
+  levels.emplace_back(speedFast, Grid({  // 17
+      "ppp.....",
+      "...ppp..",
+      "p.....pp",
+      "..pp....",
+      "........",
+      "p...p...",
+      "..ppp...",
+      ".....ppp",
+      "pp.....p",
+      "........",
+      ".ppp....",
+      "....pp..",
+      "ppp.....",
+      "....ppp.",
+      "........",
+      "p.p.p...",
+      "...pp...",
+      ".p...p.p",
+      "pp......",
+      "........",
+      "..ppp...",
+  }));
+  levels.emplace_back(speedFast, Grid({  // 18
+      "www.....",
+      "...ppp..",
+      "w.....ww",
+      "..ppp...",
+      ".....www",
+      "ppp.....",
+      "........",
+      "..wwww..",
+      "p.....pp",
+      "...www..",
+      "ww.....w",
+      ".ppp....",
+      "....www.",
+      "pp.....p",
+      "w..ww...",
+  }));
+  levels.emplace_back(speedFast, kArms02, Grid({  // 19
+      "p...p...",
+      ".pp.....",
+      "...p...p",
+      "....pp..",
+      "..p...p.",
+      "pp......",
+      ".p...p..",
+      "......pp",
+      "p...p...",
+      "..pp....",
+  }));
+
+  // A slowly turning arm among rings of six balls.
+  levels.emplace_back(speedNormal, kArm0, speedRotatingSlow, Grid({  // 20
+      "cccccc..",
+      "cc..cccc",
+      "cccc..cc",
+      "..cccccc",
+      "ccccc..c",
+      "c..ccccc",
+      "ccc..ccc",
+      ".cccccc.",
+      "cccccc..",
+      "cc.cc.cc",
+      "ccc..ccc",
+  }));
+
+  // Longer arms: they meet a wave earlier, so gaps must be held longer.
+  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLong}), Grid({  // 21
+      "ppppp...",
+      "........",
+      "..pppp..",
+      "........",
+      "p...pppp",
+      "........",
+      "pppp....",
+      "........",
+      "...pppp.",
+  }));
+  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLong}), Grid({  // 22
+      "ww......",
+      "....ww..",
+      "..ww....",
+      "......ww",
+      "w...w...",
+      ".ww.....",
+      ".....ww.",
+      "...ww...",
+      "w......w",
+      "..w...w.",
+      "ww......",
+  }));
+  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLonger}), Grid({  // 23
+      "w.......",
+      "....w...",
+      ".w......",
+      ".....w..",
+      "..w.....",
+      "......w.",
+      "...w....",
+      ".......w",
+      "w.......",
+      "...w....",
+      "......w.",
+      ".w......",
+      "....w...",
+  }));
+  levels.emplace_back(speedEdgyLevels, kArms02, kStill, Mods({MakeLong}), Grid({  // 24
+      "c.......",
+      "c...c...",
+      "..c...c.",
+      ".c......",
+      ".c...c..",
+      "...c...c",
+      "cc......",
+      "....cc..",
+      "..c.....",
+      "..cc....",
+      "......cc",
+      "...c....",
+      "c.c.....",
+      "....c.c.",
+      ".......c",
+      "c...c...",
+  }));
+  levels.emplace_back(speedEdgyLevels, kArms02, kStill, Mods({MakeLong}), Grid({  // 25
+      "cc..cc..",
+      ".cc..cc.",
+      "..cc..cc",
+      "c..cc..c",
+      "cc..cc..",
+      "c.c.c.c.",
+      ".c.c.c.c",
+      "c.c.c.c.",
+      "ccc.c...",
+      "c...ccc.",
+      ".ccc.c..",
+      "..cc..cc",
+      ".cc..cc.",
+      "cc..cc..",
+      "c..cc..c",
+      "..cc..cc",
+  }));
+  levels.emplace_back(speedNormal, kArm0, speedRotatingSlow, Mods({MakeLong}), Grid({  // 26
+      "ccc.....",
+      "...ccc..",
+      "c.....cc",
+      "..c.c.c.",
+      ".ccc....",
+      "....ccc.",
+      "cc.....c",
+      "..ccc...",
+  }));
+  levels.emplace_back(speedNormal, kArms02, speedRotatingSlow, Mods({MakeLong}), Grid({  // 27
+      "c...c...",
+      ".cc.....",
+      "..c...c.",
+      ".....cc.",
+      "...c...c",
+      "cc......",
+      ".c...c..",
+      "...cc...",
+  }));
+
+  // Arms moved outward.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({OffsetLong}), Grid({  // 28
+      "www.....",
+      "...www..",
+      "w.....ww",
+      "..www...",
+      ".....www",
+      ".www....",
+      "....www.",
+      "ww.....w",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({OffsetLong}), Grid({  // 29
+      "wwwww...",
+      "..wwwww.",
+      "ww...www",
+      "wwww...w",
+      ".wwwww..",
+      "w...wwww",
+      "www...ww",
+      "...wwwww",
+  }));
+  levels.emplace_back(speedSlow, kArms02, kStill, Mods({OffsetLong}), Grid({  // 30
+      "w...w...",
+      ".ww.....",
+      "....ww..",
+      "..w...w.",
+      "ww......",
+      "...w...w",
+      ".....ww.",
+  }));
+
+  // Two turning arms; the two gaps of every ring face each other.
+  levels.emplace_back(speedNormal, kArms02, speedRotatingSlow, Grid({  // 31
+      "ccc.ccc.",
+      ".ccc.ccc",
+      "c.ccc.cc",
+      "cc.ccc.c",
+      "ccc.ccc.",
+      "cc.ccc.c",
+      "c.ccc.cc",
+      ".ccc.ccc",
+      "c.ccc.cc",
+      "cc.ccc.c",
+      "ccc.ccc.",
+  }));
+
+  // Arms sliding in and out.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveInOut}), Grid({  // 32
+      "w.......",
+      "....w...",
+      "w...w...",
+      "..w.....",
+      "......w.",
+      "..w...w.",
+      ".w......",
+      ".w...w..",
+      "...w...w",
+      "w.......",
+      "w...w...",
+      ".....w..",
+      "...w...w",
+  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveInOut}), Grid({  // 33
+      "..w.....",
+      "w.w.....",
+      "......w.",
+      "....w.w.",
+      ".w......",
+      ".w.w....",
+      ".....w..",
+      ".....w.w",
+      "w.......",
+      "..w.w...",
+      "...w....",
+      ".w.....w",
+      "....w...",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveInOut}), Grid({  // 34
+      "cccc....",
+      "....cccc",
+      "cc..cc..",
+      "..cc..cc",
+      "cccc....",
+      ".cccc...",
+      "...cccc.",
+      "c.c.c.c.",
+      "cc....cc",
+      "..cccc..",
+      "c..cc..c",
+  }));
+
+  // Cannons: a light wave is sucked in and fires the shot that opens the full
+  // ring behind it.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 35
+      "ww..ww..",
+      "wwwwwwww",
+      "..ww..ww",
+      "wwwwwwww",
+      "www.....",
+      "wwwwwwww",
+      "....www.",
+      "wwwwwwww",
+      "w..ww..w",
+      "wwwwwwww",
+      ".ww..ww.",
+      "wwwwwwww",
+  }));
+  levels.emplace_back(speedNormal, kArm0, speedRotatingSlow, Mods({EnableCannon}), Grid({  // 36
+      "w...w...",
+      "..w.....",
+      "wwwwwwww",
+      ".ww.....",
+      "....w...",
+      "wwwwwwww",
+      "......ww",
+      "w...w...",
+      "wwwwwwww",
+      "...w....",
+      ".w...w..",
+      "wwwwwwww",
+      "ww......",
+      ".....w..",
+      "wwwwwwww",
+      "..w...w.",
+      "w......w",
+  }));
+  levels.emplace_back(speedNormal, kArms02, -speedRotatingSlow, Mods({EnableCannon}), Grid({  // 37
+      "w...w...",
+      "..w.....",
+      "wwwwwwww",
+      ".w...w..",
+      "......w.",
+      "wwwwwwww",
+      "ww......",
+      "...w...w",
+      "wwwwwwww",
+      "....w...",
+      "..w...w.",
+      "wwwwwwww",
+      ".....ww.",
+      "w.......",
+      "wwwwwwww",
+      "...ww...",
+      ".w.....w",
+  }));
+  levels.emplace_back(speedNormal, kArms012, speedRotatingSlow, Mods({EnableCannon}), Grid({  // 38
+      "w.......",
+      "...w....",
+      "wwwwwwww",
+      ".....w..",
+      "..w.....",
+      "wwwwwwww",
+      ".......w",
+      "....w...",
+      "wwwwwwww",
+      ".w......",
+      "......w.",
+      "wwwwwwww",
+  }));
+
+  // Breakers cut full rings further out; the cut is turned onto the arm. With
+  // breaker 0 in line with arm 0 (41) the cut arrives by itself.
+  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), defaultSpawnWallDelayBase, kBreaker2, Grid({  // 39
+      "wwwwwwww",
+      "w.......",
+      "wwwwwwww",
+      "....w...",
+      "wwwwwwww",
+      "..w.....",
+      "wwwwwwww",
+      "......w.",
+      "wwwwwwww",
+      ".w......",
+      "wwwwwwww",
+  }));
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(),
+                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 40
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "...w....",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "w.......",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      ".....w..",
+      "wwwwwwww",
+      "wwwwwwww",
+  }));
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(), closeWalls, kBreaker0, Grid({  // 41
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+  }));
+  levels.emplace_back(speedNormal, kArms13, kStill, Mods(), closeWalls, kBreakers02, Grid({  // 42
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+  }));
+
+  // Very close walls: each wave shares gaps with the next, so no turn of more than
+  // three sectors is ever needed.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 43
+      "ww......",
+      "..ww....",
+      "....ww..",
+      "......ww",
+      "ww......",
+      ".ww.....",
+      "...ww...",
+      ".....ww.",
+      "w......w",
+      "..w...w.",
+      "ww......",
+      "....ww..",
+      "..ww....",
+      "......ww",
+      "w...w...",
+      ".ww.....",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 44
+      "www.....",
+      ".www....",
+      "..www...",
+      "...www..",
+      "....www.",
+      ".....www",
+      "w.....ww",
+      "ww.....w",
+      "www.....",
+      "..www...",
+      "....www.",
+      "w.....ww",
+      "..www...",
+      "w...w..w",
+      ".www....",
+      ".....www",
+      "...www..",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 45
+      "w...w...",
+      ".w...w..",
+      "..w...w.",
+      "...w...w",
+      "w...w...",
+      "w.w.....",
+      "..w.w...",
+      "....w.w.",
+      "w.....w.",
+      "w...w...",
+      "...w...w",
+      "..w...w.",
+      ".w...w..",
+      "ww......",
+      "....ww..",
+      "w...w...",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 46
+      "wwww....",
+      ".wwww...",
+      "..wwww..",
+      "...wwww.",
+      "....wwww",
+      "w....www",
+      "ww....ww",
+      "www....w",
+      "wwww....",
+      "ww..ww..",
+      ".ww..ww.",
+      "..ww..ww",
+      "w..ww..w",
+      "wwww....",
+  }));
+
+  // Connected walls: every shape repeated into a thick wall; each wall shares a
+  // free sector with the next, so the arm can wait there.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), connectedWalls, Grid({  // 47
+      "www.....",
+      "www.....",
+      "www.....",
+      "www.....",
+      "..www...",
+      "..www...",
+      "..www...",
+      "..www...",
+      "....www.",
+      "....www.",
+      "....www.",
+      "....www.",
+      "..www...",
+      "..www...",
+      "..www...",
+      "..www...",
+      "www.....",
+      "www.....",
+      "www.....",
+      "www.....",
+      "w.....ww",
+      "w.....ww",
+      "w.....ww",
+      "w.....ww",
+      "....www.",
+      "....www.",
+      "....www.",
+      "....www.",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), connectedWalls, Grid({  // 48
+      ".....www",
+      ".....www",
+      ".....www",
+      ".....www",
+      "ww.....w",
+      "ww.....w",
+      "ww.....w",
+      "ww.....w",
+      ".www....",
+      ".www....",
+      ".www....",
+      ".www....",
+      "ww.....w",
+      "ww.....w",
+      "ww.....w",
+      "ww.....w",
+      ".....www",
+      ".....www",
+      ".....www",
+      ".....www",
+      "...www..",
+      "...www..",
+      "...www..",
+      "...www..",
+      ".....www",
+      ".....www",
+      ".....www",
+      ".....www",
+      "ww.....w",
+      "ww.....w",
+      "ww.....w",
+      "ww.....w",
+      ".www....",
+      ".www....",
+      ".www....",
+      ".www....",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), connectedWalls, Grid({  // 49
+      "ww..wwww",
+      "ww..wwww",
+      "ww..wwww",
+      "........",
+      "........",
+      "wwww..ww",
+      "wwww..ww",
+      "wwww..ww",
+      "........",
+      "........",
+      "wwwwww..",
+      "wwwwww..",
+      "wwwwww..",
+      "........",
+      "........",
+      "..wwwwww",
+      "..wwwwww",
+      "..wwwwww",
+      "........",
+      "........",
+      "ww..wwww",
+      "ww..wwww",
+      "ww..wwww",
+      "........",
+      "........",
+      "wwww..ww",
+      "wwww..ww",
+      "wwww..ww",
+      "........",
+      "........",
+      "ww..wwww",
+      "ww..wwww",
+      "ww..wwww",
+      "........",
+      "........",
+  }));
+
+  // Kill-ball rings: where the counts allow, the wave after one carries a spare
+  // piece (or another kill-ball ring) for the balls to break.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 50
+      "...p....",
+      "....s...",
+      ".p...p..",
+      "........",
+      "......p.",
+      "s.......",
+      ".pp.....",
+      "..p.....",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 51
+      "p.......",
+      "....p...",
+      "..p.....",
+      "......p.",
+      ".p......",
+      "s.......",
+      "...p..s.",
+      ".......p",
+      "p.......",
+      "..p.....",
+      "....p...",
+      ".p......",
+      ".....p..",
+      "...p....",
+      ".......p",
+      "......p.",
+      ".s..p...",
+  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods(), Grid({  // 52
+      "p.......",
+      "....p...",
+      ".p...p..",
+      "..p...p.",
+      "s.....p.",
+      "...p...p",
+      "p.......",
+      ".pp.....",
+      ".....p..",
+      "....s..p",
+      "..p...p.",
+      "...p....",
+      "pp......",
+      "......p.",
+      ".p...p..",
+      "...p....",
+      "p.s.....",
+      "....pp..",
+      "..p.....",
+      "p...p...",
+      ".......p",
+  }));
+  levels.emplace_back(speedNormal, kArms013, kStill, Mods(), Grid({  // 53
+      ".p...p..",
+      "...p....",
+      ".p.p....",
+      ".....p..",
+      "...ps...",
+      ".p...p..",
+      ".......p",
+      "....p...",
+      "..p..w..",
+      "p.......",
+      "...p...p",
+      ".s..p...",
+      ".ps..p..",
+      "......p.",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 54
+      "www...s.",
+      "...www..",
+      "s....www",
+      "..www...",
+      ".....www",
+      "www.s...",
+      "....www.",
+      "w.....ww",
+      "..s.www.",
+      ".www..s.",
+      "ww.....w",
+      "...www.s",
+      "w.....ww",
+      ".www....",
+      "....www.",
+      "s..www..",
+      "ww.....w",
+      ".s..www.",
+  }));
+
+  // Arms sliding sideways and diagonally.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRight}), Grid({  // 55
+      "....w...",
+      ".w...w..",
+      ".......w",
+      "..w...w.",
+      "w.......",
+      "...w...w",
+      ".....w..",
+      "w...w...",
+      "..w.....",
+      ".w...w..",
+      "......w.",
+      "w.w.....",
+      "...w....",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRightOffset}), Grid({  // 56
+      "w.......",
+      "....w...",
+      "w...w...",
+      "..w.....",
+      "......w.",
+      "..w...w.",
+      ".w......",
+      ".w...w..",
+      "...w...w",
+      "w.......",
+      "w...w...",
+      ".....w..",
+      "...w...w",
+  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveLeftRightOffset}), Grid({  // 57
+      "..w.....",
+      "w.w.....",
+      "......w.",
+      "....w.w.",
+      ".w......",
+      ".w.w....",
+      ".....w..",
+      ".....w.w",
+      "w.......",
+      "..w.w...",
+      "...w....",
+      ".w.....w",
+      "....w...",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveDiagonal}), Grid({  // 58
+      "....p...",
+      ".p...p..",
+      ".......p",
+      "..p...p.",
+      "p.......",
+      "...p...p",
+      ".....p..",
+      "p...p...",
+      "..p.....",
+      ".p...p..",
+      "......p.",
+      "p.p.....",
+      "...p....",
+  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 59
+      "w.......",
+      "....w...",
+      "w...w...",
+      "..w.....",
+      "......w.",
+      "..w...w.",
+      ".w......",
+      ".w...w..",
+      "...w...w",
+      "w.......",
+      "w...w...",
+      ".....w..",
+      "...w...w",
+  }));
+  levels.emplace_back(speedSlow, kAllArms, kStill, Mods({MoveDiagonal}), Grid({  // 60
+      "p.......",
+      "....p...",
+      "p...p...",
+      "..p.....",
+      "......p.",
+      "..p...p.",
+      ".p......",
+      ".p...p..",
+      "...p...p",
+      "p.......",
+      "p...p...",
+      ".....p..",
+      "...p...p",
+  }));
+  levels.emplace_back(speedSlow, kArm0, kStill, Mods({MoveLeftRight, EnableCannon}), Grid({  // 61
+      ".w......",
+      "...w....",
+      "wwwwwwww",
+      ".w......",
+      ".....w..",
+      "wwwwwwww",
+      ".......w",
+      ".w......",
+      "wwwwwwww",
+      ".w......",
+      ".......w",
+      "wwwwwwww",
+      ".......w",
+      ".w......",
+      "wwwwwwww",
+      "...w..w.",
+      ".w......",
+      "wwwwwwww",
+  }));
+
+  // Kill balls among pairs of balls.
+  levels.emplace_back(Grid({  // 62
+      "c...c...",
+      "..c...c.",
+      "s.c...c.",
+      ".c...c..",
+      "...c...c",
+      "c...c.s.",
+      ".cc.....",
+      "....cc..",
+      "..s.c..c",
+      "c.....c.",
+      "...cc...",
+      "cc..s...",
+      "....c..c",
+  }));
+
+  // Breakers with sliding arms (the breaker grids of 40 and 41).
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveInOutLittle}),
+                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 63
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "...w....",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "w.......",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      ".....w..",
+      "wwwwwwww",
+      "wwwwwwww",
+  }));
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveInOutLittle}),
+                      closeWalls, kBreaker0, Grid({  // 64
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+  }));
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveLeftRight}),
+                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 65
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "...w....",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "w.......",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      ".....w..",
+      "wwwwwwww",
+      "wwwwwwww",
+  }));
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveLeftRight}),
+                      closeWalls, kBreaker0, Grid({  // 66
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+      "wwwwwwww",
+  }));
+
+  // Diagonal slides with balls and kill balls.
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 67
+      "c...c...",
+      ".c...c..",
+      "..c...c.",
+      "...c...c",
+      "cc......",
+      "....cc..",
+      "..cc....",
+      "......cc",
+      "c.c.....",
+      "....c.c.",
+      ".c.....c",
+      "...c.c..",
+      "c...c...",
+  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 68
+      "c...c...",
+      "..c...c.",
+      "s.c...c.",
+      ".c...c..",
+      "...c...c",
+      "c...cs..",
+      ".cc.....",
+      "....cc..",
+      "..cs..c.",
+      "c.....c.",
+      "...cc...",
+      "cc.s....",
+      "....c..c",
+  }));
+  levels.emplace_back(speedEdgyLevels, Grid({  // 69
+      "e.......",
+      "....e...",
+      "e...e.s.",
+      "..e...e.",
+      "......e.",
+      ".e...es.",
+      "e...e...",
+      "...e....",
+      ".......e",
+      ".....e..",
+      "...e....",
+      "s.e...e.",
+      ".e.s.e..",
+  }));
+
+  // Fast-turning arms through spiked rings with pauses; slow kill balls for two arms.
+  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Mods(), Grid({  // 70
+      "pppppp..",
+      "........",
+      "..pppppp",
+      "........",
+      "pp..pppp",
+      "........",
+      "pppp..pp",
+      "........",
+      "ppp..ppp",
+  }));
+  levels.emplace_back(speedNormal, kArms02, speedRotatingNormal, Mods(), Grid({  // 71
+      "pp..pp..",
+      "........",
+      ".pp..pp.",
+      "........",
+      "..pp..pp",
+      "........",
+      "p..pp..p",
+      "........",
+      "pp..pp..",
+  }));
+  levels.emplace_back(speedSlow, kArms02, kStill, Mods(), Grid({  // 72
+      "p.......",
+      "....p...",
+      "......p.",
+      "........",
+      ".p......",
+      ".....p..",
+      "..p...s.",
+      ".s..p...",
+      "s..p....",
+      "...s...p",
+  }));
+
+  // Unbreakable segments: cannons (73-76) and breakers (77-79) open only the
+  // plain ones.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 73
+      "wwww....",
+      "uuu.uuu.",
+      "..wwww..",
+      "....wwww",
+      "uuu.uuu.",
+      "ww..ww..",
+      ".ww..ww.",
+      "uuuwuuuw",
+      "www.....",
+      "..www...",
+      "uuuwuuuw",
+      "....www.",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 74
+      "www.....",
+      "uuuuwuuu",
+      "...www..",
+      "uuuuwuuu",
+      "..www...",
+      "uuuuwuuu",
+      "ww......",
+      "uuuuwuuu",
+      "....ww..",
+      "uuwuuuwu",
+      ".ww.....",
+      "w...w...",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 75
+      "ppp.w...",
+      "uuupuuup",
+      "...ppp.w",
+      "........",
+      "w.ppp...",
+      "uuupuuup",
+      "pp....pw",
+      "........",
+      "...wppp.",
+      "uuupuuup",
+      "p....ppw",
+      "........",
+      ".wppp...",
+      "uuupuuup",
+      "..pw..pp",
+      "........",
+      "ppp....w",
+      "uuupuuup",
+      "..ppp.w.",
+  }));
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({EnableCannon}), Grid({  // 76
+      "..wwww..",
+      "uuu.uuu.",
+      "wwww....",
+      "w....www",
+      "uuu.uuu.",
+      ".ww..ww.",
+      "ww..ww..",
+      "uwuuuwuu",
+      ".....www",
+      "...www..",
+      "uwuuuwuu",
+      ".www....",
+  }));
+  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), defaultSpawnWallDelayBase, kBreaker2, Grid({  // 77
+      "uuuwwwww",
+      "ww......",
+      "....ww..",
+      "wwwwwwww",
+      "..ww....",
+      "wwwuuuww",
+      "......ww",
+      "w...w...",
+      "wwwwwuuu",
+      ".ww.....",
+      "....ww..",
+      "uwwwwwuu",
+      "..w...w.",
+      "...w....",
+  }));
+  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), defaultSpawnWallDelayBase, kBreaker2, Grid({  // 78
+      "uuuuuwww",
+      "ww......",
+      "....ww..",
+      "wuuuuuww",
+      "..ww....",
+      "......ww",
+      "wwuuuuuw",
+      "w...w...",
+      ".ww.....",
+      "wwwuuuuu",
+      "...ww...",
+      ".....ww.",
+      "uwwwuuuu",
+      "w.......",
+  }));
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(),
+                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 79
+      "uuuuwwww",
+      "wwwwuuuu",
+      "uuwwwwuu",
+      "wwuuuuww",
+      "uuuwwwwu",
+      "wuuuuwww",
+      "uwwwwuuu",
+      "wwwuuuuw",
+  }));
+
+  // Enemies: a cannon shot must be turned onto each of them.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 80
+      ".w..a.w.",
+      "........",
+      "........",
+      "........",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 81
+      "....a...",
+      "..a.....",
+      "........",
+      "ww..ww.a",
+      "..ww..ww",
+      "ww..ww..",
+      ".ww..ww.",
+      "www.....",
+      "..ww..ww",
+      "ww..ww..",
+      "....www.",
+      ".ww..ww.",
+      "ww..ww..",
+      "..ww..ww",
+      "w..ww..w",
+      "ww..ww..",
+      ".ww..ww.",
+      "..ww..ww",
+      "ww..ww..",
+      ".ww..ww.",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 82
+      "a...a...",
+      "..ww....",
+      "......a.",
+      "ww......",
+      "..a..ww.",
+  }));
+
+  // Wide arms: the grids keep gaps of two or more sectors.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide}), Grid({  // 83
+      "ppppp...",
+      "........",
+      "...pppp.",
+      "........",
+      "pppp....",
+      "........",
+      "..ppppp.",
+      "........",
+      "pppp....",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide}), Grid({  // 84
+      "ww......",
+      "....ww..",
+      ".ww.....",
+      ".....ww.",
+      "..ww....",
+      "......ww",
+      "...ww...",
+      "w......w",
+      "ww......",
+      "....ww..",
+      "..ww....",
+  }));
+  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeWide}), Grid({  // 85
+      "w.......",
+      ".....w..",
+      "..w.....",
+      ".......w",
+      "....w...",
+      ".w......",
+      "......w.",
+      "...w....",
+      "w.......",
+      "....w...",
+      ".w......",
+      ".....w..",
+      "..w.....",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide, OffsetLong}), Grid({  // 86
+      "ww......",
+      "..ww....",
+      "....ww..",
+      "......ww",
+      "ww......",
+      "....ww..",
+      ".ww.....",
+      ".....ww.",
+      "...ww...",
+      "w......w",
+      "ww......",
+  }));
+  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Mods({MakeWide, OffsetLong}), Grid({  // 87
+      "......ww",
+      "....ww..",
+      "..ww....",
+      "ww......",
+      "......ww",
+      "..ww....",
+      ".....ww.",
+      ".ww.....",
+      "w......w",
+      "...ww...",
+      "......ww",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide, MoveInOut}), Grid({  // 88
+      "..w.....",
+      "w.w.....",
+      "......w.",
+      "....w.w.",
+      ".w......",
+      ".w.w....",
+      ".....w..",
+      ".....w.w",
+      "w.......",
+      "..w.w...",
+      "...w....",
+      ".w.....w",
+      "....w...",
+  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MakeWide, MoveInOut}), Grid({  // 89
+      "....w...",
+      ".w...w..",
+      ".......w",
+      "..w...w.",
+      "w.......",
+      "...w...w",
+      ".....w..",
+      "w...w...",
+      "..w.....",
+      ".w...w..",
+      "......w.",
+      "w.w.....",
+      "...w....",
+  }));
+
+  // Enemies for a sliding cannon.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 90
+      "..a.....",
+      "......a.",
+      "ww..ww.a",
+      "..ww..ww",
+      "www.....",
+      "....www.",
+      "w...ww..",
+      ".www....",
+      "..ww..ww",
+  }));
+
+  // Moving segments swing to a new heading when small: their rows hold at most four,
+  // side by side, so a wide gap is left wherever they land.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 91
+      "mmm.....",
+      "........",
+      "....mmmm",
+      "...mmm..",
+      "........",
+      "mmmm....",
+      ".....mmm",
+      "mmmm....",
+      "...mmm..",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 92
+      "mmmm....",
+      "....mmmm",
+      "..mmmm..",
+      "mm....mm",
+      ".mmmm...",
+      "m....mmm",
+      "mmm....m",
+      "...mmmm.",
+      "mmmm....",
+      "....mmmm",
+      "mm....mm",
+      "..mmmm..",
+      ".mmmm...",
+      "m....mmm",
+      "...mmmm.",
+  }));
+  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Mods(), Grid({  // 93
+      "mmmm....",
+      "....mmmm",
+      "..mmmm..",
+      "mm....mm",
+      ".mmmm...",
+      "m....mmm",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 94
+      "mmmm....",
+      "....mmmm",
+      "..mmmm..",
+      "wwww....",
+      "mm....mm",
+      ".mmmm...",
+      "....wwww",
+      "m....mmm",
+      "mmm....m",
+      "..wwww..",
+      "...mmmm.",
+      "mmmm....",
+      "mm..ww..",
+      "....mmmm",
+      ".mmmm...",
+  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 95
+      "mmm.www.",
+      "www.mmm.",
+      ".mmm.www",
+      ".www.mmm",
+      "mmm.www.",
+      "w.mmm.ww",
+      "www.mmm.",
+      "m.www.mm",
+      ".mmm.www",
+      "www.mmm.",
+  }));
+
+  // Breakers with very close walls of unbreakable, plain and moving segments.
+  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), veryCloseWalls, kBreaker2, Grid({  // 96
+      "uuuuuwww",
+      ".ww.....",
+      "ww......",
+      "wuuuuuww",
+      "....ww..",
+      "..ww....",
+      "wwuuuuuw",
+      "..w...w.",
+      "....ww..",
+      "wwwuuuuu",
+      ".ww.....",
+      "......ww",
+      "uwwwuuuu",
+      "...w....",
+  }));
+  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), veryCloseWalls, kBreaker2, Grid({  // 97
+      "mmm.....",
+      "uuuuuwww",
+      "....mmm.",
+      "wwww....",
+      "wuuuuuww",
+      "..mmm...",
+      "wwuuuuuw",
+      "mmm.....",
+      "....wwww",
+      "wwwuuuuu",
+      ".....mmm",
+      "uwwwuuuu",
+      "..mmm...",
+      "....mmm.",
+  }));
+
+  // The finale: two sliding cannons.
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 98
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      "..ww..ww",
+      ".ww..ww.",
+      "w..ww..w",
+      ".ww..ww.",
+      "w..ww..w",
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      "..ww..ww",
+  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 99
+      ".ww..a..",
+      "...a....",
+      "......a.",
+      "........",
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      "..ww..ww",
+      "ww..ww..",
+      "..ww..ww",
+  }));
+  // clang-format on
+
+  return levels;
+}
+
+}  // namespace
+
+const std::vector<Level>& Levels() {
+  static const std::vector<Level> levels = BuildLevels();
+  return levels;
+}
+
+int GetLevelsCount() {
+  return static_cast<int>(Levels().size()) - 1;
+}
+
+int GetMaxTotalScore() {
+  const int last = GetLevelsCount();
+  int score = last * (last + 1) / 2;
+  for (const Level& level : Levels()) score += level.Waves();
+  return score;
+}
+
+}  // namespace rf
