@@ -2,62 +2,90 @@
 
 #include <algorithm>
 
+#include "arena/player.h"
+#include "engine/core/engine.h"
+
 namespace rf {
 
-// The bodies reach each arm's player component; until that component exists
-// they leave the arms as they are.
+namespace {
+
+// Runs fn on the arm component of every arm, in index order.
+template <class F>
+void EachArm(const PlayerArms& players, F&& fn) {
+  for (eng::GameObject* o : players)
+    if (o)
+      if (auto* p = o->GetComponent<Player>()) fn(*p);
+}
+
+}  // namespace
+
+void MakeLongHelper(const PlayerArms& players, eng::Vec3 length) {
+  EachArm(players, [&](Player& p) { p.SetRelativeSize(length); });
+}
+
+void OffsetHelper(const PlayerArms& players, eng::Vec3 length) {
+  EachArm(players, [&](Player& p) { p.SetOffset(length); });
+}
+
 namespace start_modifier_fns {
 
-void EnableCannon(const PlayerArms& /*players*/) {
-  // Every arm: SetIsCannon.
+void EnableCannon(const PlayerArms& players) {
+  EachArm(players, [](Player& p) { p.SetIsCannon(); });
 }
 
-void MakeLongShort(const PlayerArms& /*players*/) {
-  // Every arm: SetRelativeSize (0, 0, 1.5).
+void MakeLongShort(const PlayerArms& players) { MakeLongHelper(players, {0, 0, 1.5f}); }
+
+void MakeLong(const PlayerArms& players) { MakeLongHelper(players, {0, 0, 3}); }
+
+void MakeLonger(const PlayerArms& players) { MakeLongHelper(players, {0, 0, 5}); }
+
+void MakeWide(const PlayerArms& players) {
+  // Widen by 3, then shift half of that back, so the arm widens about its middle.
+  MakeLongHelper(players, {3, 0, 0});
+  EachArm(players, [](Player& p) { p.SetOffset({-1.5f, 0, 0}); });
 }
 
-void MakeLong(const PlayerArms& /*players*/) {
-  // Every arm: SetRelativeSize (0, 0, 3).
+void OffsetLong(const PlayerArms& players) { OffsetHelper(players, {0, 0, 6}); }
+
+void OffsetLongTop(const PlayerArms& players) {
+  if (players[0])
+    if (auto* p = players[0]->GetComponent<Player>()) p->SetOffset({0, 6, 0});
 }
 
-void MakeLonger(const PlayerArms& /*players*/) {
-  // Every arm: SetRelativeSize (0, 0, 5).
+void MoveInOut(const PlayerArms& players) {
+  EachArm(players, [](Player& p) { p.SetMovingInOut({0, 0, 5}); });
 }
 
-void MakeWide(const PlayerArms& /*players*/) {
-  // Every arm: SetRelativeSize (3, 0, 0); then every arm: SetOffset (-1.5, 0, 0).
+void MoveInOutLittle(const PlayerArms& players) {
+  EachArm(players, [](Player& p) { p.SetMovingInOut({0, 0, 3}); });
 }
 
-void OffsetLong(const PlayerArms& /*players*/) {
-  // Every arm: SetOffset (0, 0, 6).
+void MoveLeftRight(const PlayerArms& players) {
+  EachArm(players, [](Player& p) {
+    p.SetOffset({-4, 0, 0});
+    p.SetMovingInOut({8, 0, 0});
+  });
 }
 
-void OffsetLongTop(const PlayerArms& /*players*/) {
-  // Arm 0 only: SetOffset (0, 6, 0).
+void MoveLeftRightOffset(const PlayerArms& players) {
+  EachArm(players, [](Player& p) {
+    p.SetOffset({-4, 0, 3});
+    p.SetMovingInOut({8, 0, 0});
+  });
 }
 
-void MoveInOut(const PlayerArms& /*players*/) {
-  // Every arm: SetMovingInOut (0, 0, 5).
+void MoveDiagonal(const PlayerArms& players) {
+  // The slide's target is fixed before the outward shift, so it lies 6 units
+  // back along the arm from where the arm ends up.
+  EachArm(players, [](Player& p) {
+    p.SetOffset({-4, 0, 0});
+    p.SetMovingInOut({8, 0, 0});
+  });
+  OffsetLong(players);
 }
 
-void MoveInOutLittle(const PlayerArms& /*players*/) {
-  // Every arm: SetMovingInOut (0, 0, 3).
-}
-
-void MoveLeftRight(const PlayerArms& /*players*/) {
-  // Per arm: SetOffset (-4, 0, 0), then SetMovingInOut (8, 0, 0).
-}
-
-void MoveLeftRightOffset(const PlayerArms& /*players*/) {
-  // Per arm: SetOffset (-4, 0, 3), then SetMovingInOut (8, 0, 0).
-}
-
-void MoveDiagonal(const PlayerArms& /*players*/) {
-  // Per arm: SetOffset (-4, 0, 0), SetMovingInOut (8, 0, 0); then OffsetLong.
-}
-
-void MoveInOutRotate(const PlayerArms& /*players*/) {
-  // Every arm: SetMovingInOutRotate ((0, 0, 5), 100).
+void MoveInOutRotate(const PlayerArms& players) {
+  EachArm(players, [](Player& p) { p.SetMovingInOutRotate({0, 0, 5}, 100); });
 }
 
 }  // namespace start_modifier_fns

@@ -4,9 +4,14 @@
 // entry points; the bodies (start_modifiers.cpp) drive the arm component.
 #include <array>
 
+#include "engine/core/math.h"
 #include "levels/level.h"
 
 namespace rf {
+
+// The shared loops: SetRelativeSize / SetOffset on every arm in index order.
+void MakeLongHelper(const PlayerArms& players, eng::Vec3 length);
+void OffsetHelper(const PlayerArms& players, eng::Vec3 length);
 
 // Entry points, one per modifier. Each gets all four arms in their fixed order,
 // whether or not the level activates them.

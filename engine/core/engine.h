@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
+#include "engine/core/trace.h"
 
 namespace eng {
 
@@ -268,6 +269,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   Log& log() { return log_; }
+  Trace& trace() { return trace_; }
   Random& random() { return random_; }
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
@@ -380,6 +382,7 @@ class Engine {
   void RunDelayed();
 
   Log log_;
+  Trace trace_;
   Random random_;
   Clock clock_;
   Hooks hooks_;

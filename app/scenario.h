@@ -1,0 +1,92 @@
+#pragma once
+// Scenario files: the scripted input of a run, one `TIME VERB ARGS` per line.
+// Reading is all-or-nothing: the first malformed line is reported as
+// "FILE:LINE: what is wrong" and no command is returned, so a run never starts
+// half-scripted.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/options.h"
+
+namespace rf::app::scenario {
+
+// A tap on the visible UI control of that name.
+struct Press {
+  std::string name;
+  bool operator==(const Press&) const = default;
+};
+// Phases of the first touch; positions in reference-screen pixels
+// (720 x 1280 portrait, origin top left).
+struct TouchDown {
+  double x = 0, y = 0;
+  bool operator==(const TouchDown&) const = default;
+};
+struct TouchMove {
+  double x = 0, y = 0;
+  bool operator==(const TouchMove&) const = default;
+};
+struct TouchUp {
+  bool operator==(const TouchUp&) const = default;
+};
+// A drag around the arena centre by `degrees` over `seconds` (> 0).
+struct Turn {
+  double degrees = 0, seconds = 0;
+  bool operator==(const Turn&) const = default;
+};
+enum class KeyName { Back, Left, Right, Space, Enter };
+// `key back` alone is the back key released (down = false).
+struct Key {
+  KeyName key = KeyName::Back;
+  bool down = false;
+  bool operator==(const Key&) const = default;
+};
+// Unquoted values are integers, quoted ones strings.
+struct PrefSet {
+  std::string key;
+  std::variant<std::int64_t, std::string> value;
+  bool operator==(const PrefSet&) const = default;
+};
+struct Restart {
+  bool operator==(const Restart&) const = default;
+};
+struct Screenshot {
+  std::string file;
+  bool operator==(const Screenshot&) const = default;
+};
+struct Quit {
+  bool operator==(const Quit&) const = default;
+};
+struct Ads {
+  AdsMode mode = AdsMode::Reward;
+  bool operator==(const Ads&) const = default;
+};
+
+using Action = std::variant<Press, TouchDown, TouchMove, TouchUp, Turn, Key, PrefSet, Restart, Screenshot, Quit, Ads>;
+
+std::string_view ToString(KeyName key);
+
+}  // namespace rf::app::scenario
+
+namespace rf::app {
+
+struct ScenarioCommand {
+  double time = 0;  // seconds of the unscaled run clock
+  int line = 0;     // 1-based line in the file, for messages
+  scenario::Action action;
+};
+
+struct ScenarioError {
+  std::string message;  // "FILE:LINE: what is wrong" (no LINE when the file cannot be read)
+};
+
+using ScenarioResult = std::variant<std::vector<ScenarioCommand>, ScenarioError>;
+
+// `text` is the whole file; `fileName` only names it in messages.
+ScenarioResult ParseScenario(std::string_view text, std::string_view fileName);
+// Reads the file at `path` and parses it.
+ScenarioResult LoadScenario(const std::string& path);
+
+}  // namespace rf::app

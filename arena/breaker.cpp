@@ -1,0 +1,41 @@
+#include "arena/breaker.h"
+
+#include "engine/physics/physics.h"
+#include "engine/tween/tween.h"
+
+namespace rf {
+
+void Breaker::Awake() {
+  initPos = transform().localPosition();
+  initRot = transform().localRotation();
+  initScale = transform().localScale();
+}
+
+void Breaker::FixedUpdate() {
+  if (rotating == 0) return;
+  transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), rotating * engine().fixedDeltaTime());
+}
+
+void Breaker::OnTriggerEnter(eng::Collider& other) {
+  float now = engine().time();
+  if (now < cooldownTimer) return;
+  cooldownTimer = now + cooldown;
+  eng::GameObject& o = other.gameObject();
+  if (o.CompareTag("Ignore") || o.HasTag("Unbreakable")) return;
+  transform().SetLocalScale(initScale);
+  eng::Tweens::Of(engine())
+      .Scale(gameObject(), initScale + eng::Vec3{0.5f, 0, 0.5f}, 0.04f)
+      .SetLoopPingPong(1)
+      .SetEase(eng::Ease::InQuad);
+  engine().trace().Emit("breaker_strike", {{"what", o.name()}});
+  engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "breaker"}});
+  engine().Destroy(o);
+}
+
+void Breaker::Reset() {
+  transform().SetLocalPosition(initPos);
+  transform().SetLocalRotation(initRot);
+  rotating = 0;
+}
+
+}  // namespace rf

@@ -1,0 +1,88 @@
+#include "arena/character_controller_physics.h"
+
+#include <array>
+
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "game/game_manager.h"
+
+namespace rf {
+
+void CharacterControllerPhysics::Start() { eng::Input::Of(engine()).multiTouchEnabled = false; }
+
+void CharacterControllerPhysics::Update() {
+  if (auto* t = rotateTarget.Get()) {
+    float yaw = t->transform().eulerAngles().y;
+    if (yaw != lastTracedYaw) {
+      lastTracedYaw = yaw;
+      engine().trace().Emit("turn", {{"angle", yaw}});
+    }
+  }
+  auto& input = eng::Input::Of(engine());
+  if (ignoreInputs || input.touchCount() == 0) return;
+  eng::Touch touch = input.GetTouch(0);
+  bool began = touch.phase == eng::TouchPhase::Began;
+  bool ended = touch.phase == eng::TouchPhase::Ended || touch.phase == eng::TouchPhase::Cancelled;
+  if (began && input.IsPointerOverUI(touch.fingerId)) {
+    OnTouchEnded();
+    ignoreInputsTillNewTouch = true;
+    return;
+  }
+  if (ignoreInputsTillNewTouch) {
+    if (ended) ignoreInputsTillNewTouch = false;
+    return;
+  }
+  dragDelta01 = touch.deltaPosition;
+
+  std::array<eng::RaycastHit, 10> hits{};
+  eng::Vec3 point{};
+  if (auto* cam = eng::Camera::main(engine())) {
+    eng::Ray ray = cam->ScreenPointToRay(touch.position);
+    eng::PhysicsWorld::Of(engine()).Raycast(ray.origin, ray.direction, 100.0f, touchRCLayerMask, hits);
+    point = hits[0].point;  // the origin when nothing was hit
+  }
+  eng::Vec3 c = rotateTarget ? rotateTarget->transform().position() : eng::Vec3{};
+  float angle = eng::SignedAngle(dragPosLast - c, point - c, eng::Vec3::Up());
+  dragPosLast = point;
+  dragAngDelta = angle;
+
+  GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
+  if (began) {
+    dragAngDelta = 0;
+    if (manager) manager->OnFingerDown();
+    isTouching = true;
+    engine().trace().Emit("finger_down", {{"x", touch.position.x}, {"y", touch.position.y}});
+  } else if (ended) {
+    OnTouchEnded();
+  }
+}
+
+void CharacterControllerPhysics::FixedUpdate() {
+  if (dragDelta01.x == 0.0f) return;
+  if (auto* t = rotateTarget.Get()) t->transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), dragAngDelta);
+}
+
+void CharacterControllerPhysics::OnTouchEnded() {
+  dragAngDelta = 0;
+  if (isTouching) {
+    GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
+    if (manager) manager->OnFingerUp();
+    isTouching = false;
+    engine().trace().Emit("finger_up", {});
+  }
+}
+
+void CharacterControllerPhysics::SetIgnoreInputsTillNewTouch(bool set) {
+  OnTouchEnded();
+  ignoreInputsTillNewTouch = set;
+}
+
+void CharacterControllerPhysics::DisableInput() {
+  ignoreInputs = true;
+  OnTouchEnded();
+}
+
+void CharacterControllerPhysics::EnableInput() { ignoreInputs = false; }
+
+}  // namespace rf

@@ -1,0 +1,65 @@
+#include "arena/shrink.h"
+
+#include "engine/tween/tween.h"
+#include "game/game_manager.h"
+
+namespace rf {
+
+void Shrink::Start() {
+  gm = GameManager::Instance(engine());
+  float speed = gm ? gm->GetShrinkSpeed() : 1.0f;
+  shrinkSpeed = 2.0f / speed;
+  idScaleDown = eng::Tweens::Of(engine())
+                    .Scale(gameObject(), {shrinkToSize, shrinkToSize, shrinkToSize}, shrinkSpeed)
+                    .SetEase(eng::Ease::OutCirc);
+}
+
+void Shrink::Update() {
+  if (destroy) return;
+  if (transform().localScale().Length() >= 1.0f) return;
+  destroy = true;
+  float t = gm ? gm->GetSuckInTime() : GameManager::suckInTime;
+  auto& tweens = eng::Tweens::Of(engine());
+  tweens.Cancel(idScaleDown);
+  idTweenSuckIn = tweens.Scale(gameObject(), {0, 0, 0}, t).SetEase(eng::Ease::Linear);
+  onSuckIn.Invoke();
+  engine().trace().Emit("suck_in", {{"piece", std::string(1, letter)}, {"reported", reportSuckIn}});
+  if (reportSuckIn)
+    if (auto* g = gm.Get()) g->OnRingSuckIn(false);
+  // A timer of its own, so the deletion still reports if the piece was destroyed meanwhile.
+  auto self = eng::RefOf(this);
+  auto manager = gm;
+  eng::Engine* e = &engine();
+  idTweenSuckInDelete = tweens.DelayedCall(t, [self, manager, e] {
+    if (auto* g = manager.Get()) g->OnRingDestroyed();
+    if (Shrink* s = self.Get()) {
+      e->trace().Emit("deleted", {{"piece", std::string(1, s->letter)}});
+      e->Destroy(s->gameObject());
+    }
+  });
+}
+
+void Shrink::CancelSuckIn() {
+  if (idTweenSuckIn == -1) return;
+  auto& tweens = eng::Tweens::Of(engine());
+  tweens.Pause(idTweenSuckInDelete);
+  tweens.Pause(idTweenSuckIn);
+  transform().SetLocalScale(transform().localScale() * 1.1f);
+}
+
+void Shrink::ResumeSuckIn() {
+  if (idTweenSuckIn == -1) return;
+  auto& tweens = eng::Tweens::Of(engine());
+  tweens.Resume(idTweenSuckIn);
+  tweens.Resume(idTweenSuckInDelete);
+}
+
+void Shrink::ForceShrinkNow() {
+  if (auto* g = gm.Get()) g->OnRingSuckIn(true);
+  reportSuckIn = false;
+  idScaleDown = eng::Tweens::Of(engine())
+                    .Scale(gameObject(), {shrinkToSize, shrinkToSize, shrinkToSize}, 0.01f)
+                    .SetEase(eng::Ease::OutCirc);
+}
+
+}  // namespace rf

@@ -1,0 +1,326 @@
+#include "engine/render/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace eng {
+
+namespace {
+
+std::uint8_t ToByte(float v) {
+  if (!(v > 0.0f)) return 0;  // also NaN
+  if (v >= 1.0f) return 255;
+  return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+Vec2 EdgeNormal(Vec2 a, Vec2 b) {
+  Vec2 d = b - a;
+  float len = d.Length();
+  if (len < 1e-6f) return {0, 0};
+  return {d.y / len, -d.x / len};
+}
+
+// Mitred vertex normal from the normals of the edges before and after it,
+// limited so sharp corners do not throw spikes.
+Vec2 VertexNormal(Vec2 n0, Vec2 n1) {
+  if (n0.x == 0 && n0.y == 0) return n1;
+  if (n1.x == 0 && n1.y == 0) return n0;
+  Vec2 m = (n0 + n1) * 0.5f;
+  float d2 = m.x * m.x + m.y * m.y;
+  if (d2 < 0.25f) d2 = 0.25f;
+  return m / d2;
+}
+
+float SignedArea(std::span<const Vec2> pts, OutlineLoop loop) {
+  float a = 0;
+  for (std::uint32_t i = 0; i < loop.count; ++i) {
+    Vec2 p = pts[loop.start + i], q = pts[loop.start + (i + 1) % loop.count];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a * 0.5f;
+}
+
+}  // namespace
+
+void MakeRingSegment(Outline& out, Vec2 centre, float innerRadius, float outerRadius, float startDeg,
+                     float endDeg, int segments) {
+  out.Clear();
+  if (!std::isfinite(innerRadius) || !std::isfinite(outerRadius) || !std::isfinite(startDeg) ||
+      !std::isfinite(endDeg))
+    return;
+  if (innerRadius > outerRadius) std::swap(innerRadius, outerRadius);
+  if (innerRadius < 0) innerRadius = 0;
+  if (outerRadius <= 0) return;
+  if (endDeg < startDeg) std::swap(startDeg, endDeg);
+  float span = endDeg - startDeg;
+  bool full = span >= 360.0f - 1e-3f;
+  if (full) span = 360.0f;
+  if (span <= 0) return;
+  int n = segments > 0 ? segments : static_cast<int>(std::ceil(span / 6.0f));
+  n = std::clamp(n, full ? 3 : 1, 4096);
+  auto at = [&](float r, int k) {
+    float a = (startDeg + span * static_cast<float>(k) / static_cast<float>(n)) * kDegToRad;
+    return Vec2{centre.x + r * std::sin(a), centre.y + r * std::cos(a)};
+  };
+  auto u16 = [](std::size_t i) { return static_cast<std::uint16_t>(i); };
+  if (full) {
+    for (int k = 0; k < n; ++k) out.points.push_back(at(outerRadius, k));
+    out.loops.push_back({0, static_cast<std::uint32_t>(n)});
+    std::size_t N = static_cast<std::size_t>(n);
+    if (innerRadius <= 0) {
+      for (std::size_t i = 1; i + 1 < N; ++i) out.tris.insert(out.tris.end(), {0, u16(i), u16(i + 1)});
+      return;
+    }
+    // The hole's loop runs the other way so the fill stays on the same side.
+    for (int k = n - 1; k >= 0; --k) out.points.push_back(at(innerRadius, k));
+    out.loops.push_back({static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n)});
+    auto inner = [&](std::size_t k) { return N + (N - 1 - k % N); };
+    for (std::size_t k = 0; k < N; ++k) {
+      std::size_t k1 = (k + 1) % N;
+      out.tris.insert(out.tris.end(), {u16(k), u16(k1), u16(inner(k1))});
+      out.tris.insert(out.tris.end(), {u16(k), u16(inner(k1)), u16(inner(k))});
+    }
+    return;
+  }
+  std::size_t N = static_cast<std::size_t>(n);
+  for (int k = 0; k <= n; ++k) out.points.push_back(at(outerRadius, k));
+  if (innerRadius <= 0) {
+    out.points.push_back(centre);
+    out.loops.push_back({0, static_cast<std::uint32_t>(N + 2)});
+    for (std::size_t k = 0; k < N; ++k) out.tris.insert(out.tris.end(), {u16(N + 1), u16(k), u16(k + 1)});
+    return;
+  }
+  for (int k = n; k >= 0; --k) out.points.push_back(at(innerRadius, k));
+  out.loops.push_back({0, static_cast<std::uint32_t>(2 * N + 2)});
+  auto inner = [&](std::size_t k) { return 2 * N + 1 - k; };
+  for (std::size_t k = 0; k < N; ++k) {
+    out.tris.insert(out.tris.end(), {u16(k), u16(k + 1), u16(inner(k + 1))});
+    out.tris.insert(out.tris.end(), {u16(k), u16(inner(k + 1)), u16(inner(k))});
+  }
+}
+
+void MakeDisc(Outline& out, Vec2 centre, float radius, int segments) {
+  MakeRingSegment(out, centre, 0, radius, 0, 360, segments > 0 ? segments : 48);
+}
+
+void MakeConvex(Outline& out, std::span<const Vec2> points) {
+  out.Clear();
+  if (points.size() < 3 || points.size() > 65535) return;
+  out.points.assign(points.begin(), points.end());
+  out.loops.push_back({0, static_cast<std::uint32_t>(points.size())});
+  for (std::size_t i = 1; i + 1 < points.size(); ++i)
+    out.tris.insert(out.tris.end(),
+                    {0, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(i + 1)});
+}
+
+int CircleSegments(float radiusPixels) {
+  if (!(radiusPixels > 0)) return 8;
+  // Keeps the chord's sag under about a fifth of a pixel.
+  float step = 2.0f * std::acos(std::clamp(1.0f - 0.2f / radiusPixels, -1.0f, 1.0f));
+  int n = step > 1e-4f ? static_cast<int>(std::ceil(2.0f * std::numbers::pi_v<float> / step)) : 256;
+  return std::clamp(n, 8, 256);
+}
+
+SDL_Color ToSdlColor(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+namespace {
+constexpr int kCell = 4;  // pixels
+}
+
+GeometryBatch::GeometryBatch(SDL_Renderer* renderer, int width, int height)
+    : renderer_(renderer),
+      cellsX_(std::max(width, 1) / kCell + 1),
+      cellsY_(std::max(height, 1) / kCell + 1),
+      cells_(static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsY_), 0) {}
+
+void GeometryBatch::SetTargetSize(int width, int height) {
+  int cx = std::max(width, 1) / kCell + 1, cy = std::max(height, 1) / kCell + 1;
+  if (cx == cellsX_ && cy == cellsY_) return;
+  Flush();
+  cellsX_ = cx;
+  cellsY_ = cy;
+  cells_.assign(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
+}
+
+void GeometryBatch::Flush() {
+  auto draw = [&](std::vector<SDL_Vertex>& q, SDL_BlendMode mode) {
+    if (q.empty()) return;
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, nullptr, q.data(), static_cast<int>(q.size()), nullptr, 0);
+    vertices_ += q.size();
+    q.clear();
+    ++drawCalls_;
+  };
+  draw(opaque_, SDL_BLENDMODE_NONE);
+  draw(blend_, SDL_BLENDMODE_BLEND);
+  if (++run_ == 0) {  // wrapped: old stamps could match again
+    std::fill(cells_.begin(), cells_.end(), 0);
+    run_ = 1;
+  }
+}
+
+void GeometryBatch::MarkCells(const std::vector<SDL_Vertex>& tris, bool mark, bool& overlaps) {
+  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+    float x0 = std::min({tris[i].position.x, tris[i + 1].position.x, tris[i + 2].position.x});
+    float x1 = std::max({tris[i].position.x, tris[i + 1].position.x, tris[i + 2].position.x});
+    float y0 = std::min({tris[i].position.y, tris[i + 1].position.y, tris[i + 2].position.y});
+    float y1 = std::max({tris[i].position.y, tris[i + 1].position.y, tris[i + 2].position.y});
+    if (!(x1 >= 0 && y1 >= 0 && x0 < static_cast<float>(cellsX_ * kCell) &&
+          y0 < static_cast<float>(cellsY_ * kCell)))
+      continue;  // off the target (or not a number)
+    int cx0 = std::clamp(static_cast<int>(x0) / kCell, 0, cellsX_ - 1);
+    int cx1 = std::clamp(static_cast<int>(x1) / kCell, 0, cellsX_ - 1);
+    int cy0 = std::clamp(static_cast<int>(y0) / kCell, 0, cellsY_ - 1);
+    int cy1 = std::clamp(static_cast<int>(y1) / kCell, 0, cellsY_ - 1);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+      std::uint32_t* row = cells_.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(cellsX_);
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        if (mark) {
+          row[cx] = run_;
+        } else if (row[cx] == run_) {
+          overlaps = true;
+          return;
+        }
+      }
+    }
+  }
+}
+
+void GeometryBatch::Commit() {
+  bool overlaps = false;
+  MarkCells(opaqueStage_, false, overlaps);
+  if (!overlaps) MarkCells(blendStage_, false, overlaps);
+  if (overlaps) Flush();
+  MarkCells(opaqueStage_, true, overlaps);
+  MarkCells(blendStage_, true, overlaps);
+  opaque_.insert(opaque_.end(), opaqueStage_.begin(), opaqueStage_.end());
+  blend_.insert(blend_.end(), blendStage_.begin(), blendStage_.end());
+  opaqueStage_.clear();
+  blendStage_.clear();
+}
+
+void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const OutlineLoop> loops,
+                              std::span<const std::uint16_t> tris, SDL_Color c) {
+  if (c.a == 0 || points.empty()) return;
+  // The first loop decides which side of an edge is outside, whatever the
+  // winding became after mirroring or projection.
+  float sign = 1.0f;
+  for (const auto& l : loops)
+    if (l.count >= 3) {
+      sign = SignedArea(points, l) >= 0 ? 1.0f : -1.0f;
+      break;
+    }
+
+  inner_.assign(points.begin(), points.end());
+  outer_.assign(points.begin(), points.end());
+  for (const auto& l : loops) {
+    if (l.count < 3 || l.start + l.count > points.size()) continue;
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+      std::uint32_t prev = l.start + (i + l.count - 1) % l.count, cur = l.start + i,
+                    next = l.start + (i + 1) % l.count;
+      Vec2 n = VertexNormal(EdgeNormal(points[prev], points[cur]) * sign,
+                            EdgeNormal(points[cur], points[next]) * sign);
+      inner_[cur] = points[cur] - n * 0.5f;
+      outer_[cur] = points[cur] + n * 0.5f;
+    }
+  }
+
+  const bool translucent = c.a < 255;
+  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+    if (tris[i] >= points.size() || tris[i + 1] >= points.size() || tris[i + 2] >= points.size()) continue;
+    Stage(inner_[tris[i]], c, translucent);
+    Stage(inner_[tris[i + 1]], c, translucent);
+    Stage(inner_[tris[i + 2]], c, translucent);
+  }
+  SDL_Color clear{c.r, c.g, c.b, 0};
+  for (const auto& l : loops) {
+    if (l.count < 3 || l.start + l.count > points.size()) continue;
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+      std::uint32_t a = l.start + i, b = l.start + (i + 1) % l.count;
+      Stage(inner_[a], c, true);
+      Stage(inner_[b], c, true);
+      Stage(outer_[b], clear, true);
+      Stage(inner_[a], c, true);
+      Stage(outer_[b], clear, true);
+      Stage(outer_[a], clear, true);
+    }
+  }
+  Commit();
+}
+
+void GeometryBatch::FillConvex(std::span<const Vec2> points, SDL_Color c) {
+  if (points.size() < 3 || points.size() > 65535) return;
+  fan_.clear();
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    fan_.push_back(0);
+    fan_.push_back(static_cast<std::uint16_t>(i));
+    fan_.push_back(static_cast<std::uint16_t>(i + 1));
+  }
+  OutlineLoop loop{0, static_cast<std::uint32_t>(points.size())};
+  FillShape(points, std::span(&loop, 1), fan_, c);
+}
+
+void GeometryBatch::FillTriangles(std::span<const SDL_Vertex> v) {
+  std::size_t n = v.size() - v.size() % 3;
+  if (n == 0) return;
+  bool translucent = false;
+  for (std::size_t i = 0; i < n; ++i) translucent |= v[i].color.a < 255;
+  (translucent ? blendStage_ : opaqueStage_).insert((translucent ? blendStage_ : opaqueStage_).end(), v.begin(),
+                                                    v.begin() + static_cast<std::ptrdiff_t>(n));
+
+  // Boundary edges (used by one triangle) get a fringe outward; vertices are
+  // matched by position so neighbouring fringes meet at shared corners.
+  using Key = std::pair<float, float>;
+  auto key = [](SDL_FPoint p) { return Key{p.x, p.y}; };
+  std::map<std::pair<Key, Key>, int> edgeUse;
+  auto edgeKey = [&](std::size_t a, std::size_t b) {
+    Key ka = key(v[a].position), kb = key(v[b].position);
+    return ka < kb ? std::pair{ka, kb} : std::pair{kb, ka};
+  };
+  for (std::size_t t = 0; t < n; t += 3)
+    for (int e = 0; e < 3; ++e) ++edgeUse[edgeKey(t + static_cast<std::size_t>(e), t + static_cast<std::size_t>((e + 1) % 3))];
+
+  std::map<Key, Vec2> normalSum;
+  struct Edge {
+    std::size_t a, b;
+  };
+  std::vector<Edge> boundary;
+  for (std::size_t t = 0; t < n; t += 3)
+    for (int e = 0; e < 3; ++e) {
+      std::size_t a = t + static_cast<std::size_t>(e), b = t + static_cast<std::size_t>((e + 1) % 3),
+                  o = t + static_cast<std::size_t>((e + 2) % 3);
+      if (edgeUse[edgeKey(a, b)] != 1) continue;
+      Vec2 pa{v[a].position.x, v[a].position.y}, pb{v[b].position.x, v[b].position.y},
+          po{v[o].position.x, v[o].position.y};
+      Vec2 nrm = EdgeNormal(pa, pb);
+      Vec2 toOther = po - pa;
+      if (nrm.x * toOther.x + nrm.y * toOther.y > 0) nrm = nrm * -1.0f;
+      normalSum[key(v[a].position)] = normalSum[key(v[a].position)] + nrm;
+      normalSum[key(v[b].position)] = normalSum[key(v[b].position)] + nrm;
+      boundary.push_back({a, b});
+    }
+  if (boundary.empty()) return Commit();
+  auto offset = [&](std::size_t i) {
+    Vec2 s = normalSum[key(v[i].position)];
+    float len = s.Length();
+    Vec2 nrm = len > 1e-6f ? s / len : Vec2{};
+    return Vec2{v[i].position.x, v[i].position.y} + nrm;
+  };
+  for (const auto& e : boundary) {
+    Vec2 pa{v[e.a].position.x, v[e.a].position.y}, pb{v[e.b].position.x, v[e.b].position.y};
+    Vec2 qa = offset(e.a), qb = offset(e.b);
+    SDL_Color ca = v[e.a].color, cb = v[e.b].color;
+    SDL_Color za{ca.r, ca.g, ca.b, 0}, zb{cb.r, cb.g, cb.b, 0};
+    Stage(pa, ca, true);
+    Stage(pb, cb, true);
+    Stage(qb, zb, true);
+    Stage(pa, ca, true);
+    Stage(qb, zb, true);
+    Stage(qa, za, true);
+  }
+  Commit();
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#pragma once
+// Filled shapes in screen pixels, batched into SDL_RenderGeometry calls.
+//
+// SDL's renderer never antialiases, so every filled outline gets a one-pixel
+// alpha fringe: the fill is inset by half a pixel and a strip fading from the
+// colour to transparent runs from there to half a pixel outside the true edge.
+// Opaque fills are drawn with blending off, fringes and translucent fills
+// with blending on; a change of mode flushes the batch.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+// A closed outline: points [start, start + count) of a shape, all loops of a
+// shape wound so that the filled side is the same side of every edge.
+struct OutlineLoop {
+  std::uint32_t start = 0;
+  std::uint32_t count = 0;
+};
+
+SDL_Color ToSdlColor(Color c);
+
+// A shape to fill: points, the loops that outline it and its triangles.
+struct Outline {
+  std::vector<Vec2> points;
+  std::vector<OutlineLoop> loops;
+  std::vector<std::uint16_t> tris;
+  void Clear() {
+    points.clear();
+    loops.clear();
+    tris.clear();
+  }
+};
+
+// Builders in a plane (u, v). Angles are degrees clockwise from +v: a point at
+// angle a and radius r is r * (sin a, cos a). On the ground u is x and v is z;
+// on screen v is flipped so angle 0 is twelve o'clock.
+//
+// Ring segment (annular sector) between two radii; a span of a full turn or
+// more is a whole ring, inner radius 0 a pie slice. segments <= 0 picks about
+// one per 6 degrees.
+void MakeRingSegment(Outline& out, Vec2 centre, float innerRadius, float outerRadius, float startDeg,
+                     float endDeg, int segments);
+void MakeDisc(Outline& out, Vec2 centre, float radius, int segments);
+// A convex polygon (either winding).
+void MakeConvex(Outline& out, std::span<const Vec2> points);
+// Segments for a circle of this radius in pixels, smooth at the fringe's scale.
+int CircleSegments(float radiusPixels);
+
+// Shapes that do not overlap can be drawn in any order, so consecutive ones
+// share two SDL draws (opaque fills with blending off, then fringes and
+// translucent fills with blending on) until one overlaps a shape already in
+// the run. Overlap is judged on a grid of small cells covered by each
+// triangle's bounds, which keeps painter's order exact.
+class GeometryBatch {
+ public:
+  GeometryBatch(SDL_Renderer* renderer, int width, int height);
+
+  // Fills triangles `tris` (indices into points) in colour `c` and fringes
+  // every loop. Points outside every loop are interior and are not moved.
+  void FillShape(std::span<const Vec2> points, std::span<const OutlineLoop> loops,
+                 std::span<const std::uint16_t> tris, SDL_Color c);
+  // A convex polygon (either winding).
+  void FillConvex(std::span<const Vec2> points, SDL_Color c);
+  // Coloured triangles as given; edges used by one triangle only get a fringe.
+  void FillTriangles(std::span<const SDL_Vertex> vertices);
+
+  // The target's size in pixels (the overlap grid covers it).
+  void SetTargetSize(int width, int height);
+  // Sends what is queued to SDL (before textures are drawn, at frame end).
+  void Flush();
+  std::size_t drawCalls() const { return drawCalls_; }
+  std::size_t vertices() const { return vertices_; }
+  void ResetStats() { drawCalls_ = vertices_ = 0; }
+
+ private:
+  void Stage(Vec2 p, SDL_Color c, bool blend) {
+    (blend ? blendStage_ : opaqueStage_).push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{0, 0}});
+  }
+  // Moves the staged shape into the run, first flushing the run if they overlap.
+  void Commit();
+  void MarkCells(const std::vector<SDL_Vertex>& tris, bool mark, bool& overlaps);
+
+  SDL_Renderer* renderer_;
+  std::vector<SDL_Vertex> opaque_, blend_, opaqueStage_, blendStage_;
+  std::size_t drawCalls_ = 0, vertices_ = 0;
+  // The run's cover: cells stamped with the run's number.
+  int cellsX_, cellsY_;
+  std::vector<std::uint32_t> cells_;
+  std::uint32_t run_ = 1;
+  // Scratch space reused across shapes.
+  std::vector<Vec2> inner_, outer_;
+  std::vector<std::uint16_t> fan_;
+};
+
+}  // namespace eng

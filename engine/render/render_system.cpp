@@ -1,0 +1,296 @@
+#include "engine/render/render_system.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/render/camera.h"
+#include "engine/render/geometry.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+const char* ToString(RenderTarget target) {
+  switch (target) {
+    case RenderTarget::Window: return "window";
+    case RenderTarget::Offscreen: return "offscreen";
+    case RenderTarget::Software: return "software";
+  }
+  return "?";
+}
+
+std::shared_ptr<RenderSystem> RenderSystem::Install(Engine& engine, RenderOptions options) {
+  std::shared_ptr<RenderSystem> rs(new RenderSystem(engine, options));
+  if (!rs->Start(options)) return nullptr;
+  if (options.fonts.regular.empty()) options.fonts = FontFiles::Default(options.assetsDir);
+  rs->text_ = std::make_unique<TextCache>(rs->renderer_, engine.log(), options.fonts, options.textCacheEntries);
+  rs->batch_ = std::make_unique<GeometryBatch>(rs->renderer_, rs->width_, rs->height_);
+  engine.SetContext<RenderSystem>(rs);
+  std::weak_ptr<RenderSystem> weak = rs;
+  engine.hooks().render = [weak] {
+    if (auto s = weak.lock()) s->OnRenderHook();
+  };
+  engine.log().Info(std::string("render: ") + ToString(rs->target_) + " target " + std::to_string(rs->width_) +
+                    "x" + std::to_string(rs->height_) + " with the " + rs->rendererName() + " renderer");
+  return rs;
+}
+
+RenderSystem::RenderSystem(Engine& engine, const RenderOptions& options)
+    : engine_(engine), log_(engine.log()), target_(options.target), alive_(std::make_shared<int>(0)) {}
+
+RenderSystem::~RenderSystem() { Teardown(); }
+
+void RenderSystem::Teardown() {
+  text_.reset();
+  batch_.reset();
+  alive_.reset();
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  if (window_ && ownsWindow_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  ownsWindow_ = false;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
+}
+
+std::string RenderSystem::rendererName() const {
+  SDL_RendererInfo info;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) return info.name;
+  return "no";
+}
+
+bool RenderSystem::Start(const RenderOptions& options) {
+  // Fewer, larger GPU submissions; SDL leaves this off when a driver is forced.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  switch (options.target) {
+    case RenderTarget::Window:
+      return StartWindow(options);
+    case RenderTarget::Software:
+      return StartSoftware(options);
+    case RenderTarget::Offscreen:
+      if (StartOffscreen(options)) return true;
+      Teardown();
+      alive_ = std::make_shared<int>(0);
+      if (!options.fallbackToSoftware) return false;
+      log_.Warn("render: falling back to the software renderer");
+      target_ = RenderTarget::Software;
+      return StartSoftware(options);
+  }
+  return false;
+}
+
+bool RenderSystem::StartOffscreen(const RenderOptions& options) {
+  width_ = std::clamp(options.width, 1, 8192);
+  height_ = std::clamp(options.height, 1, 8192);
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (rc != 0) {
+    log_.Warn(std::string("render: no offscreen video: ") + SDL_GetError());
+    return false;
+  }
+  videoStarted_ = true;
+  window_ = SDL_CreateWindow("ringfall", 0, 0, width_, height_, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!window_) {
+    log_.Warn(std::string("render: no offscreen window: ") + SDL_GetError());
+    return false;
+  }
+  ownsWindow_ = true;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    log_.Warn(std::string("render: no offscreen renderer: ") + SDL_GetError());
+    return false;
+  }
+  return EnsureTargetTexture();
+}
+
+bool RenderSystem::StartSoftware(const RenderOptions& options) {
+  width_ = std::clamp(options.width, 1, 8192);
+  height_ = std::clamp(options.height, 1, 8192);
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_XRGB8888);
+  if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!renderer_) {
+    log_.Error(std::string("render: no software renderer: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool RenderSystem::StartWindow(const RenderOptions& options) {
+  window_ = options.window;
+  if (!window_) {
+    log_.Error("render: a window target needs a window");
+    return false;
+  }
+  Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+  renderer_ = SDL_CreateRenderer(window_, -1, flags);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    log_.Error(std::string("render: no renderer for the window: ") + SDL_GetError());
+    return false;
+  }
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  return EnsureTargetTexture();
+}
+
+bool RenderSystem::EnsureTargetTexture() {
+  if (frame_) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h);
+    if (w == width_ && h == height_) return true;
+    SDL_DestroyTexture(frame_);
+  }
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, std::max(width_, 1),
+                             std::max(height_, 1));
+  if (!frame_) {
+    log_.Warn(std::string("render: no frame texture: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+void RenderSystem::OnRenderHook() {
+  if (target_ == RenderTarget::Window || drawRequested) Draw();
+}
+
+int RenderSystem::AddOverlay(std::function<void(Draw2D&)> overlay) {
+  int id = nextOverlay_++;
+  overlays_.push_back({id, std::move(overlay)});
+  return id;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+  std::erase_if(overlays_, [id](const Overlay& o) { return o.id == id; });
+}
+
+void RenderSystem::DrawWorld() {
+  Camera* cam = Camera::main(engine_);
+  if (!cam) {
+    if (!warnedNoCamera_) log_.Warn("render: no active camera; only overlays are drawn");
+    warnedNoCamera_ = true;
+    return;
+  }
+  warnedNoCamera_ = false;
+  CameraView view = cam->View(static_cast<float>(width_), static_cast<float>(height_));
+  items_.clear();
+  std::size_t order = 0;
+  for (Renderer* r : engine_.FindComponents<Renderer>()) {
+    if (!r->enabled()) continue;
+    Mat4 m = r->transform().localToWorld();
+    items_.push_back({m.m[13], order++, r, m});
+  }
+  std::sort(items_.begin(), items_.end(),
+            [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.order < b.order; });
+  RenderFrame frame{*batch_, view};
+  for (auto& it : items_) it.renderer->Render(frame, it.m);
+  batch_->Flush();
+}
+
+void RenderSystem::Draw() {
+  drawRequested = false;
+  if (!renderer_) return;
+  if (target_ == RenderTarget::Window) {
+    int w = width_, h = height_;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w > 0 && h > 0) {
+      width_ = w;
+      height_ = h;
+    }
+    if (!EnsureTargetTexture()) return;
+    batch_->SetTargetSize(width_, height_);
+  }
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_Color c = ToSdlColor(clearColor);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderClear(renderer_);
+  batch_->ResetStats();
+
+  DrawWorld();
+  {
+    Draw2D d(renderer_, *batch_, *text_, width_, height_);
+    // A copy: an overlay may add or remove overlays.
+    std::vector<Overlay> list = overlays_;
+    for (auto& o : list) o.fn(d);
+    batch_->Flush();
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  lastDrawCalls_ = batch_->drawCalls();
+  lastVertices_ = batch_->vertices();
+  ++framesDrawn_;
+
+  if (target_ == RenderTarget::Window) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  } else {
+    SDL_RenderFlush(renderer_);
+  }
+}
+
+std::vector<std::uint32_t> RenderSystem::ReadPixels() {
+  std::vector<std::uint32_t> px;
+  if (!renderer_) return px;
+  if (framesDrawn_ == 0) Draw();
+  px.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, px.data(), width_ * 4) != 0) {
+    log_.Error(std::string("render: cannot read the frame back: ") + SDL_GetError());
+    px.clear();
+    return px;
+  }
+  // The unused byte is whatever the driver left there.
+  for (auto& p : px) p |= 0xFF000000u;
+  return px;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+  if (!renderer_) {
+    log_.Error("render: no frame to save as " + path);
+    return false;
+  }
+  if (framesDrawn_ == 0) Draw();
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(
+      SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
+  if (!s) {
+    log_.Error(std::string("render: screenshot failed: ") + SDL_GetError());
+    return false;
+  }
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0 ||
+      IMG_SavePNG(s.get(), path.c_str()) != 0) {
+    log_.Error("render: cannot save screenshot " + path + ": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Texture> RenderSystem::LoadTexture(const std::string& path) {
+  if (!renderer_) return nullptr;
+  SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
+  if (!t) {
+    log_.Error("render: cannot load image " + path + ": " + IMG_GetError());
+    return nullptr;
+  }
+  return std::make_shared<Texture>(t, std::weak_ptr<void>(std::shared_ptr<void>(alive_)));
+}
+
+std::shared_ptr<Texture> RenderSystem::CreateTexture(SDL_Surface* surface) {
+  if (!renderer_ || !surface) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (!t) {
+    log_.Error(std::string("render: cannot make a texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  return std::make_shared<Texture>(t, std::weak_ptr<void>(std::shared_ptr<void>(alive_)));
+}
+
+}  // namespace eng

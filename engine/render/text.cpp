@@ -1,0 +1,144 @@
+#include "engine/render/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+namespace eng {
+
+namespace {
+
+bool Readable(const std::string& path) {
+  if (path.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+std::string FirstReadable(const std::vector<std::string>& paths) {
+  for (const auto& p : paths)
+    if (Readable(p)) return p;
+  return {};
+}
+
+constexpr int kMinSize = 1, kMaxSize = 512;
+
+}  // namespace
+
+FontFiles FontFiles::Default(const std::string& assetsDir) {
+  FontFiles f;
+  if (!assetsDir.empty()) {
+    f.regular.push_back(assetsDir + "/fonts/DejaVuSans.ttf");
+    f.bold.push_back(assetsDir + "/fonts/DejaVuSans-Bold.ttf");
+  }
+  f.regular.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  f.bold.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  return f;
+}
+
+bool TextCache::Key::operator<(const Key& o) const {
+  return std::tie(size, style, text) < std::tie(o.size, o.style, o.text);
+}
+
+void TextCache::FontCloser::operator()(TTF_Font* f) const {
+  if (f) TTF_CloseFont(f);
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, Log& log, FontFiles files, std::size_t capacity)
+    : renderer_(renderer), log_(log), capacity_(std::max<std::size_t>(capacity, 1)) {
+  regularPath_ = FirstReadable(files.regular);
+  boldPath_ = FirstReadable(files.bold);
+  if (regularPath_.empty()) {
+    std::string tried;
+    for (const auto& p : files.regular) tried += (tried.empty() ? "" : ", ") + p;
+    log_.Error("text: no font file found (tried " + (tried.empty() ? std::string("nothing") : tried) +
+               "); text is not drawn");
+    boldPath_.clear();
+    return;
+  }
+  if (TTF_Init() != 0) {
+    log_.Error(std::string("text: SDL_ttf failed to start: ") + TTF_GetError() + "; text is not drawn");
+    regularPath_.clear();
+    boldPath_.clear();
+    return;
+  }
+  ttfReady_ = true;
+}
+
+TextCache::~TextCache() {
+  for (auto& [k, s] : entries_)
+    if (s.entry.texture) SDL_DestroyTexture(s.entry.texture);
+  entries_.clear();
+  fonts_.clear();
+  if (ttfReady_) TTF_Quit();
+}
+
+TTF_Font* TextCache::FontFor(int pixelSize, FontStyle style) {
+  if (!ttfReady_) return nullptr;
+  auto key = std::pair{pixelSize, style};
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  bool ownBold = style == FontStyle::Bold && !boldPath_.empty();
+  const std::string& path = ownBold ? boldPath_ : regularPath_;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!font) {
+    log_.Error("text: cannot open " + path + ": " + TTF_GetError());
+  } else {
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (style == FontStyle::Bold && !ownBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  }
+  // A failed open is remembered as null so it is reported once.
+  fonts_.emplace(key, std::unique_ptr<TTF_Font, FontCloser>(font));
+  return font;
+}
+
+void TextCache::EvictOne() {
+  auto oldest = entries_.begin();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it)
+    if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+  if (oldest == entries_.end()) return;
+  if (oldest->second.entry.texture) SDL_DestroyTexture(oldest->second.entry.texture);
+  entries_.erase(oldest);
+}
+
+const TextCache::Entry* TextCache::Get(std::string_view utf8, int pixelSize, FontStyle style) {
+  if (utf8.empty() || !ttfReady_) return nullptr;
+  pixelSize = std::clamp(pixelSize, kMinSize, kMaxSize);
+  Key key{std::string(utf8), pixelSize, style};
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second.lastUse = ++useCounter_;
+    return it->second.entry.texture ? &it->second.entry : nullptr;
+  }
+  TTF_Font* font = FontFor(pixelSize, style);
+  if (!font) return nullptr;
+  Entry e;
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, key.text.c_str(), SDL_Color{255, 255, 255, 255})) {
+    e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    e.width = s->w;
+    e.height = s->h;
+    SDL_FreeSurface(s);
+    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+  }
+  while (entries_.size() >= capacity_) EvictOne();
+  // Failures are cached too (as no texture) so a bad string costs one attempt.
+  auto [it, inserted] = entries_.emplace(std::move(key), Slot{e, ++useCounter_});
+  (void)inserted;
+  return it->second.entry.texture ? &it->second.entry : nullptr;
+}
+
+Vec2 TextCache::Measure(std::string_view utf8, int pixelSize, FontStyle style) {
+  pixelSize = std::clamp(pixelSize, kMinSize, kMaxSize);
+  TTF_Font* font = FontFor(pixelSize, style);
+  if (!font) return {0, 0};
+  int w = 0, h = TTF_FontHeight(font);
+  if (!utf8.empty()) {
+    std::string s(utf8);
+    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) w = 0;
+  }
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace eng

@@ -1,0 +1,148 @@
+#pragma once
+// The spine of the play scene: starts the stored level, spawns its waves,
+// scores suck-ins, completes the level, handles death, pause and revive.
+#include <array>
+#include <map>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "levels/level.h"
+
+namespace eng {
+class Button;
+class ProgressBar;
+class Text;
+class AudioSource;
+struct AudioClip;
+class Preferences;
+}  // namespace eng
+
+namespace rf {
+
+class AdManager;
+class PauseSequenceManager;
+class CharacterControllerPhysics;
+class TextSetter;
+class ColorGen;
+
+// Process-wide statics of the game manager, kept in the engine's context so a
+// simulated restart drops them.
+struct GameManagerStatics {
+  eng::Ref<class GameManager> instance;
+  std::map<PieceCode, eng::Template> pieceTemplates;
+};
+
+class GameManager : public eng::Component {
+ public:
+  // Scene references.
+  eng::Ref<AdManager> adManager;
+  eng::Ref<PauseSequenceManager> pauseSequence;
+  eng::Ref<CharacterControllerPhysics> ctrl;
+  eng::Ref<eng::Button> startButton;
+  eng::ObjectHandle controlsHint;
+  eng::Ref<eng::ProgressBar> levelProgressBar;
+  std::shared_ptr<const eng::AudioClip> soundGameStart;
+  std::shared_ptr<const eng::AudioClip> soundGameOver;
+  eng::ObjectHandle center;
+  eng::Ref<eng::Text> countLeftMesh;
+  eng::ObjectHandle floorCircle;
+  eng::Ref<TextSetter> highscoreText2, currentScoreText, currentLevelText, nextLevelText;
+  eng::Ref<TextSetter> nextLevelPop;
+  eng::ObjectHandle buttonResumeGame;
+  std::array<eng::ObjectHandle, kArms> players;
+  std::array<eng::ObjectHandle, kArms> breakers;
+  eng::ObjectHandle world;
+  eng::Template circle12, breakableCircle12, line12, thickcircle12, edgyCircle, ball, pointy,
+      circle12SpawnKillBalls, circle12Unbreakable, annoyerEnemy, circle12Move;
+
+  // Constants.
+  static constexpr float rotOff = 45.0f;
+  static constexpr float killBallSpeed = 3.0f;
+  static constexpr float colorChangeOnTouch = -0.05f;
+  static constexpr float startCircleSize = 60.0f;
+  static constexpr float suckInTime = 0.2f;
+
+  // The manager of the loaded game scene (may be empty, never dangling).
+  static eng::Ref<GameManager> Instance(eng::Engine& engine);
+  static const std::map<PieceCode, eng::Template>& PieceTemplates(eng::Engine& engine);
+
+  void Start() override;
+  void Update() override;
+
+  // Level start and spawning.
+  void InitLevel();
+  void SpawnPattern();
+  void StartPlaying();
+  void SpawnKillBalls();
+
+  // Recolouring while a finger is down.
+  void OnFingerDown();
+  void OnFingerUp();
+  void ColorAllObstacles(float lighten);
+  void ColorObstacle(eng::Transform& piece);
+
+  // Scoring and level end.
+  void OnRingSuckIn(bool ignoreCooldown);
+  void OnRingDestroyed();
+  void PlaySuckInSound();
+  int GetLevelLength() const;
+  void SetCountLeft();
+  void UpdateLevelText();
+  float GetLevelCompletePerc() const;
+  static int GetLevelsCount();
+  static int GetMaxTotalScore();
+  void GoToNextLevel();
+  void UpdateHighscore();
+  void ResetGame();
+  void SetSkipMenu();
+
+  // Death, pause, revive.
+  void OnPlayerCollided(eng::GameObject& other);
+  void PauseGame();
+  void ResumeGame();
+  void RevivePlayer();
+
+  // Getters.
+  float GetShrinkSpeed() const;
+  float GetKillBallSpeed() const { return killBallSpeed; }
+  float GetSuckInTime() const { return suckInTime; }
+  bool GetPaused() const { return paused; }
+  bool GetPlayerDead() const { return playerDead; }
+  void SetPlayerDead() { playerDead = true; }
+  int GetCurrentLevel() const { return currentLevel; }
+  int GetCurrentScore() const { return currentScore; }
+  int GetScoreThisLevel() const { return scoreThisLevel; }
+  int GetCountLeft() const { return countLeft; }
+  int GetWave() const { return wave; }
+  bool GetWaitingForNextLevel() const { return waitingForNextLevel; }
+  bool GetLevelComplete() const { return levelComplete; }
+  bool GetFingerDown() const { return fingerDown; }
+  float GetSpawnWallDelaySecs() const { return spawnWallDelaySecs; }
+  float GetSpawnCooldownTime() const { return spawnCooldownTime; }
+  const Level& CurrentLevelRecord() const;
+
+ private:
+  eng::Preferences& Prefs() const;
+  std::array<eng::GameObject*, kArms> Objects(const std::array<eng::ObjectHandle, kArms>& handles) const;
+  void ScheduleGoToNextLevel(float delay);
+
+  int currentLevel = 0;
+  int currentScore = 0;
+  int scoreThisLevel = 0;
+  int countLeft = 0;
+  int wave = 0;
+  float spawnWallDelaySecs = 0;
+  float spawnCooldownTime = 0;
+  bool waitingForNextLevel = false;
+  bool paused = false;
+  bool levelComplete = false;
+  bool playerDead = false;
+  bool fingerDown = false;
+  eng::Ref<ColorGen> colorGenerator;
+  eng::Vec3 centerInitScale{1, 1, 1};
+  float lastSuckedTime = 0;
+  float lastDestroyedTime = 0;
+  bool setUp = false;
+};
+
+}  // namespace rf

@@ -1,0 +1,80 @@
+#include "game/pause_sequence_manager.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "game/game_manager.h"
+#include "services/ad_manager.h"
+
+namespace rf {
+
+void PauseSequenceManager::DoLooseSequence() {
+  gameObject().SetActive(true);
+  bool ready = adManager && adManager->GetRewardedAdReady();
+  if (hasUsedRevive || !ready) {
+    isOfferingRevive = false;
+    if (auto* o = reviveOffer.Get()) o->SetActive(false);
+    if (auto* o = noReviveOffer.Get()) o->SetActive(true);
+    engine().trace().Emit("lose_screen", {{"kind", "plain"}});
+    return;
+  }
+  isOfferingRevive = true;
+  if (auto* o = reviveOffer.Get()) o->SetActive(true);
+  if (auto* o = noReviveOffer.Get()) o->SetActive(false);
+  if (auto* bar = reviveOfferCircleBar.Get()) bar->fillAmount = 1.0f;
+  reviveOfferStayTimer = engine().time() + reviveOfferStay;
+  lastDigit = -1;
+  engine().trace().Emit("lose_screen", {{"kind", "offer"}});
+}
+
+void PauseSequenceManager::Update() {
+  if (!isOfferingRevive) return;
+  float now = engine().time();
+  float remaining = reviveOfferStayTimer - now;
+  if (auto* bar = reviveOfferCircleBar.Get()) bar->fillAmount = remaining / reviveOfferStay;
+  int digit = static_cast<int>(std::floor(remaining + 1.0f));
+  if (auto* t = textTimeLeft.Get()) t->SetText(std::to_string(digit));
+  if (digit != lastDigit) {
+    lastDigit = digit;
+    engine().trace().Emit("countdown", {{"digit", digit}});
+  }
+  if (reviveOfferStayTimer < engine().time()) {
+    isOfferingRevive = false;
+    ResetLevel();
+  }
+}
+
+void PauseSequenceManager::OnPanelPressed() {
+  if (!hasUsedRevive && adManager && adManager->GetRewardedAdReady()) {
+    adManager->ShowRewardedAd();
+    return;
+  }
+  ResetLevel();
+}
+
+void PauseSequenceManager::OnDeclineReviveOfferPress() { ResetLevel(); }
+
+void PauseSequenceManager::OnRewardedAdCompleted() {
+  if (auto* g = gm.Get()) g->RevivePlayer();
+  hasUsedRevive = true;
+}
+
+void PauseSequenceManager::OnRewardedAdAborted() { ResetLevel(); }
+
+void PauseSequenceManager::ShowInterstitial() {
+  if (auto* ads = adManager.Get()) ads->ShowInterstitial();
+}
+
+void PauseSequenceManager::OnInterstitialClosed() { ResetLevel(); }
+
+void PauseSequenceManager::OnLevelCompleted() {
+  if (auto* p = panelLevelCompleted.Get()) p->SetActive(true);
+}
+
+void PauseSequenceManager::ResetLevel() {
+  if (auto* g = gm.Get()) g->ResetGame();
+}
+
+}  // namespace rf

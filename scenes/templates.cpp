@@ -1,0 +1,193 @@
+#include "scenes/templates.h"
+
+#include <array>
+#include <cmath>
+
+#include "arena/shrink.h"
+#include "engine/physics/physics.h"
+#include "engine/render/shape_renderer.h"
+
+namespace rf::scene {
+
+namespace {
+
+eng::Vec2 Polar(float radius, float degrees) {
+  float a = degrees * eng::kDegToRad;
+  // 0 degrees along +z, 90 along +x: a positive turn about +y.
+  return {radius * std::sin(a), radius * std::cos(a)};
+}
+
+Shrink& Piece(eng::GameObject& o, char letter, const char* name) {
+  o.SetName(name);
+  o.SetLayer(kLayerPieces);
+  auto& s = o.AddComponent<Shrink>();
+  s.letter = letter;
+  return s;
+}
+
+void Ring(eng::GameObject& o, float inner, float outer, float half) {
+  o.AddComponent<eng::ShapeRenderer>().SetRingSegment(inner, outer, -half, half);
+}
+
+void RingCollider(eng::GameObject& o, float inner, float outer, float half) {
+  o.AddComponent<eng::CompoundCollider>(eng::CompoundCollider::AnnularSector(inner, outer, -half, half));
+}
+
+// A child drawn at a point of the piece's local plane.
+eng::GameObject& ChildAt(eng::GameObject& parent, const char* name, eng::Vec3 local) {
+  eng::GameObject& c = parent.engine().CreateObject(name, &parent.transform());
+  c.transform().SetLocalPosition(local);
+  return c;
+}
+
+}  // namespace
+
+eng::Template PlainRing() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'w', "ring");
+    Ring(o, kRingInner, kRingOuter, kRingHalfAngle);
+    RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
+  };
+}
+
+eng::Template BreakableRing() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'b', "breakable ring");
+    Ring(o, kRingInner, kRingOuter, kRingHalfAngle);
+    RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
+  };
+}
+
+eng::Template LinePiece() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'l', "line");
+    eng::GameObject& bar = ChildAt(o, "line bar", {0, 0, 3.5f});
+    bar.AddComponent<eng::ShapeRenderer>().SetRectangle(2.6f, 0.16f);
+    o.AddComponent<eng::BoxCollider>(eng::Vec2{2.6f, 0.16f}, eng::Vec2{0, 3.5f});
+  };
+}
+
+eng::Template ThickRing() {
+  return [](eng::GameObject& o) {
+    Piece(o, 't', "thick ring");
+    Ring(o, kRingInner - 0.35f, kRingOuter, kRingHalfAngle);
+    RingCollider(o, kRingInner - 0.35f, kRingOuter, kRingHalfAngle);
+  };
+}
+
+eng::Template EdgyPiece() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'e', "edgy");
+    // A segment whose inner edge comes to a point toward the centre.
+    std::array<eng::Vec2, 5> pts{Polar(kRingOuter, -kRingHalfAngle), Polar(kRingOuter, kRingHalfAngle),
+                                 Polar(kRingInner, kRingHalfAngle), Polar(kRingInner - 0.45f, 0),
+                                 Polar(kRingInner, -kRingHalfAngle)};
+    o.AddComponent<eng::ShapeRenderer>().SetPolygon(pts);
+    o.AddComponent<eng::PolygonCollider>(std::vector<eng::Vec2>(pts.begin(), pts.end()));
+  };
+}
+
+eng::Template BallPiece() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'c', "ball");
+    constexpr float r = 0.42f;
+    eng::GameObject& b = ChildAt(o, "ball body", {0, 0, 3.5f});
+    b.AddComponent<eng::ShapeRenderer>().SetBall(r);
+    o.AddComponent<eng::CircleCollider>(r, eng::Vec2{0, 3.5f});
+  };
+}
+
+eng::Template PointyPiece() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'p', "spike");
+    std::array<eng::Vec2, 3> pts{Polar(kRingOuter, -14), Polar(kRingOuter, 14), Polar(kRingInner - 0.55f, 0)};
+    o.AddComponent<eng::ShapeRenderer>().SetPolygon(pts);
+    o.AddComponent<eng::PolygonCollider>(std::vector<eng::Vec2>(pts.begin(), pts.end()));
+  };
+}
+
+eng::Template KillBallRing() {
+  return [](eng::GameObject& o) {
+    // Its row does not count toward the level: its suck-in is not scored.
+    Piece(o, 's', "kill-ball ring").reportSuckIn = false;
+    // Two thin arcs read as a different piece at a glance.
+    eng::GameObject& outer = ChildAt(o, "arc outer", {});
+    outer.AddComponent<eng::ShapeRenderer>().SetRingSegment(kRingOuter - 0.18f, kRingOuter, -kRingHalfAngle,
+                                                            kRingHalfAngle);
+    eng::GameObject& inner = ChildAt(o, "arc inner", {});
+    inner.AddComponent<eng::ShapeRenderer>().SetRingSegment(kRingInner, kRingInner + 0.18f, -kRingHalfAngle,
+                                                            kRingHalfAngle);
+    for (float a : {-14.0f, 0.0f, 14.0f}) {
+      eng::Vec2 p = Polar((kRingInner + kRingOuter) * 0.5f, a);
+      ChildAt(o, "stud", {p.x, 0, p.y}).AddComponent<eng::ShapeRenderer>().SetDisc(0.09f, 16);
+    }
+    RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
+  };
+}
+
+eng::Template UnbreakableRing() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'u', "unbreakable ring");
+    o.AddTag("Unbreakable");
+    Ring(o, kRingInner, kRingOuter, kRingHalfAngle);
+    RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
+  };
+}
+
+eng::Template EnemyPiece() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'a', "enemy");
+    o.AddTag("Dont Color");
+    eng::GameObject& body = ChildAt(o, "enemy body", {0, 0, 3.5f});
+    auto& r = body.AddComponent<eng::ShapeRenderer>();
+    std::array<eng::Vec2, 8> star{};
+    for (int i = 0; i < 8; ++i) star[static_cast<std::size_t>(i)] = Polar(i % 2 ? 0.34f : 0.55f, 45.0f * static_cast<float>(i));
+    r.SetPolygon(star);  // drawn as its convex hull: an octagon with points
+    r.SetColor({0.85f, 0.15f, 0.2f, 1});
+    eng::GameObject& eye = ChildAt(o, "enemy eye", {0, 0.05f, 3.5f});
+    auto& e = eye.AddComponent<eng::ShapeRenderer>();
+    e.SetDisc(0.16f, 20);
+    e.SetColor({1, 1, 1, 1});
+    o.AddComponent<eng::CircleCollider>(0.5f, eng::Vec2{0, 3.5f});
+  };
+}
+
+eng::Template MovingRing() {
+  return [](eng::GameObject& o) {
+    Piece(o, 'm', "moving ring");
+    Ring(o, kRingInner, kRingOuter, kRingHalfAngle);
+    // A notch of arrows marks it as one that swings.
+    std::array<eng::Vec2, 3> arrow{Polar(kRingOuter + 0.25f, -5), Polar(kRingOuter + 0.25f, 5),
+                                   Polar(kRingOuter + 0.05f, 0)};
+    ChildAt(o, "moving mark", {}).AddComponent<eng::ShapeRenderer>().SetPolygon(arrow);
+    RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
+  };
+}
+
+eng::Template KillBall() {
+  return [](eng::GameObject& o) {
+    o.SetName("kill ball");
+    o.SetTag("KillBall");
+    o.AddTag("KillBall");
+    o.SetLayer(kLayerBalls);
+    auto& r = o.AddComponent<eng::ShapeRenderer>();
+    r.SetBall(0.3f);
+    r.SetColor({0.95f, 0.2f, 0.25f, 1});
+    o.AddComponent<eng::Rigidbody>();
+    o.AddComponent<eng::CircleCollider>(0.3f);
+  };
+}
+
+eng::Template CannonBall() {
+  return [](eng::GameObject& o) {
+    o.SetName("cannon ball");
+    o.SetLayer(kLayerBalls);
+    auto& r = o.AddComponent<eng::ShapeRenderer>();
+    r.SetBall(0.22f);
+    r.SetColor({0.15f, 0.15f, 0.2f, 1});
+    o.AddComponent<eng::Rigidbody>();
+    o.AddComponent<eng::CircleCollider>(0.22f);
+  };
+}
+
+}  // namespace rf::scene

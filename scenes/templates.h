@@ -1,0 +1,43 @@
+#pragma once
+// Object templates of the arena: the eleven pieces, the balls, and the sizes
+// the scene is laid out with.
+#include "engine/core/engine.h"
+
+namespace rf::scene {
+
+// Layers.
+inline constexpr int kLayerPieces = 0;
+inline constexpr int kLayerPlaySurface = 8;
+inline constexpr int kLayerArms = 9;
+inline constexpr int kLayerBalls = 10;
+
+// Piece geometry at local scale 1 (pieces spawn at scale (2, 3, 2) and
+// shrink toward 0.3): a ring segment spans 44 degrees of its 45-degree sector.
+inline constexpr float kRingInner = 3.25f;
+inline constexpr float kRingOuter = 3.75f;
+inline constexpr float kRingHalfAngle = 22.0f;
+
+// Arms: a bar one unit long at scale 1, centred on its pivot, its inner end
+// 1.4 units from the centre; breakers further out.
+inline constexpr float kArmDistance = 1.9f;
+inline constexpr float kArmWidth = 0.35f;
+inline constexpr float kArmLength = 1.0f;
+inline constexpr float kBreakerDistance = 3.6f;
+inline constexpr float kBreakerWidth = 0.5f;
+inline constexpr float kBreakerLength = 1.4f;
+
+eng::Template PlainRing();
+eng::Template BreakableRing();
+eng::Template LinePiece();
+eng::Template ThickRing();
+eng::Template EdgyPiece();
+eng::Template BallPiece();
+eng::Template PointyPiece();
+eng::Template KillBallRing();
+eng::Template UnbreakableRing();
+eng::Template EnemyPiece();
+eng::Template MovingRing();
+eng::Template KillBall();
+eng::Template CannonBall();
+
+}  // namespace rf::scene

@@ -1,0 +1,357 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/render_system.h"
+#include "engine/render/shape_renderer.h"
+
+namespace eng {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb Unpack(std::uint32_t p) {
+  return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+}
+::testing::AssertionResult Near(Rgb got, Rgb want, int tol = 3) {
+  if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
+                                       << want.r << "," << want.g << "," << want.b << ")";
+}
+
+std::string OutDir() {
+  std::string d = std::string(RINGFALL_BINARY_DIR) + "/render_test_out";
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+constexpr Color kBackground{0.1f, 0.1f, 0.1f, 1};
+constexpr Rgb kBackgroundRgb{26, 26, 26};
+
+// A headless engine with a small target, its camera 10 units above the
+// ground looking down with a 90 degree view: 10 pixels per ground unit.
+struct Headless {
+  Engine engine;
+  std::shared_ptr<RenderSystem> rs;
+  Camera* camera = nullptr;
+
+  explicit Headless(int w = 200, int h = 200, FontFiles fonts = {}) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine.log().SetEcho(false);
+    RenderOptions o;
+    o.width = w;
+    o.height = h;
+    o.fonts = std::move(fonts);
+    rs = RenderSystem::Install(engine, o);
+    if (rs) rs->clearColor = kBackground;
+    auto& cam = engine.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({0, 10, 0});
+    cam.transform().SetEulerAngles({90, 0, 0});
+    camera = &cam.AddComponent<Camera>();
+    camera->fieldOfView = 90;
+  }
+
+  ShapeRenderer& Shape(Vec3 pos, Color c, Vec3 euler = {}) {
+    auto& o = engine.CreateObject("shape");
+    o.transform().SetPosition(pos);
+    o.transform().SetEulerAngles(euler);
+    auto& s = o.AddComponent<ShapeRenderer>();
+    s.SetColor(c);
+    return s;
+  }
+
+  Rgb At(const std::vector<std::uint32_t>& px, Vec3 world) const {
+    Vec3 s = camera->WorldToScreenPoint(world);
+    int x = static_cast<int>(std::floor(s.x)), y = static_cast<int>(std::floor(s.y));
+    return At(px, x, y);
+  }
+  Rgb At(const std::vector<std::uint32_t>& px, int x, int y) const {
+    return Unpack(px[static_cast<std::size_t>(y * rs->width() + x)]);
+  }
+};
+
+// The scene of the pixel checks, laid out on the 20 x 20 visible ground.
+void BuildScene(Headless& h) {
+  h.Shape({0, 0, 0}, {1, 0, 0}).SetRingSegment(6, 9, -20, 20);  // at the top of the screen
+  h.Shape({5, 0, -5}, {0, 1, 0}).SetDisc(2.05f, 64);           // its right edge mid-pixel
+  const Vec2 square[4] = {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}};
+  h.Shape({-5, 0, -5}, {0, 0, 1, 0.5f}).SetPolygon(square);
+  // A bar 1 wide and 8 deep, turned a quarter: it lies along x.
+  h.Shape({0, 0, -9}, {1, 1, 1}, {0, 90, 0}).SetRectangle(1, 8);
+  // Created first but higher: drawn over the later, lower square.
+  h.Shape({-5, 0.5f, 5}, {1, 1, 0}).SetDisc(1.5f);
+  h.Shape({-5, 0, 5}, {1, 0, 1}).SetRectangle(3, 3);
+}
+
+TEST(RenderSystem, ScenePixels) {
+  Headless h;
+  ASSERT_TRUE(h.rs);
+  BuildScene(h);
+  h.rs->Draw();
+  auto px = h.rs->ReadPixels();
+  ASSERT_EQ(px.size(), 200u * 200u);
+
+  struct Case {
+    const char* what;
+    Vec3 world;
+    Rgb want;
+  } cases[] = {
+      {"ring segment", {0, 0, 7.5f}, {255, 0, 0}},
+      {"ring's inner side", {0, 0, 5}, kBackgroundRgb},
+      {"beyond the segment's end angle", {4.5f, 0, 6}, kBackgroundRgb},
+      {"disc", {5, 0, -5}, {0, 255, 0}},
+      {"half-transparent blue over the background", {-5, 0, -5}, {13, 13, 140}},
+      {"bar along x after its turn", {3.5f, 0, -9}, {255, 255, 255}},
+      {"not along z", {0, 0, -6}, kBackgroundRgb},
+      {"higher disc over the later square", {-5, 0.5f, 5}, {255, 255, 0}},
+      {"square's corner outside the disc", {-3.7f, 0, 3.7f}, {255, 0, 255}},
+      {"empty ground", {5, 0, 2}, kBackgroundRgb},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(Near(h.At(px, c.world), c.want, 3)) << c.what;
+
+  // The disc's right edge passes through the middle of pixel (170, 150): the
+  // fringe leaves it part green, part background.
+  Rgb edge = h.At(px, 170, 150);
+  EXPECT_GT(edge.g, 80);
+  EXPECT_LT(edge.g, 200);
+  EXPECT_TRUE(Near(h.At(px, 168, 150), {0, 255, 0}, 3));
+  EXPECT_TRUE(Near(h.At(px, 172, 150), kBackgroundRgb, 3));
+}
+
+TEST(RenderSystem, SameSceneGivesIdenticalBytes) {
+  std::vector<std::uint32_t> first, second;
+  for (auto* out : {&first, &second}) {
+    Headless h;
+    ASSERT_TRUE(h.rs);
+    BuildScene(h);
+    h.rs->Draw();
+    *out = h.rs->ReadPixels();
+  }
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == second);
+}
+
+TEST(RenderSystem, HeadlessDrawsOnlyWhenRequested) {
+  Headless h(64, 64);
+  ASSERT_TRUE(h.rs);
+  h.engine.Frame(1.0f / 60);
+  EXPECT_EQ(h.rs->framesDrawn(), 0u);
+  h.rs->RequestDraw();
+  h.engine.Frame(1.0f / 60);
+  EXPECT_EQ(h.rs->framesDrawn(), 1u);
+  EXPECT_FALSE(h.rs->drawRequested);
+  h.engine.Frame(1.0f / 60);
+  EXPECT_EQ(h.rs->framesDrawn(), 1u);
+}
+
+TEST(RenderSystem, ScreenshotIsReadablePng) {
+  Headless h;
+  ASSERT_TRUE(h.rs);
+  BuildScene(h);
+  h.rs->RequestDraw();
+  h.engine.Frame(1.0f / 60);
+  auto px = h.rs->ReadPixels();
+  std::string path = OutDir() + "/scene.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(h.rs->SaveScreenshot(path));
+
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> img(IMG_Load(path.c_str()), SDL_FreeSurface);
+  ASSERT_TRUE(img) << IMG_GetError();
+  ASSERT_EQ(img->w, 200);
+  ASSERT_EQ(img->h, 200);
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgb(
+      SDL_ConvertSurfaceFormat(img.get(), SDL_PIXELFORMAT_XRGB8888, 0), SDL_FreeSurface);
+  ASSERT_TRUE(rgb);
+  for (auto [x, y] : {std::pair{100, 25}, {150, 150}, {50, 150}, {5, 5}}) {
+    auto* row = static_cast<const std::uint32_t*>(rgb->pixels) + y * (rgb->pitch / 4);
+    EXPECT_EQ(row[x] | 0xFF000000u, px[static_cast<std::size_t>(y * 200 + x)]) << x << "," << y;
+  }
+
+  Headless none(8, 8);
+  ASSERT_TRUE(none.rs);
+  EXPECT_FALSE(none.rs->SaveScreenshot("/nonexistent-dir/x.png"));
+}
+
+TEST(Camera, AxesAndRoundTrip) {
+  Engine engine;
+  engine.log().SetEcho(false);
+  auto& obj = engine.CreateObject("cam");
+  obj.transform().SetPosition({0, 30, 0});
+  obj.transform().SetEulerAngles({90, 0, 0});
+  auto& cam = obj.AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(engine), &cam);
+  EXPECT_EQ(cam.pixelSize(), (Vec2{720, 1280}));  // the reference without a render system
+
+  Vec3 centre = cam.WorldToScreenPoint({0, 0, 0});
+  EXPECT_NEAR(centre.x, 360, 1e-3);
+  EXPECT_NEAR(centre.y, 640, 1e-3);
+  EXPECT_NEAR(centre.z, 30, 1e-4);
+  Vec3 right = cam.WorldToScreenPoint({1, 0, 0}), up = cam.WorldToScreenPoint({0, 0, 1});
+  EXPECT_GT(right.x, centre.x + 1);
+  EXPECT_NEAR(right.y, centre.y, 1e-3);
+  EXPECT_LT(up.y, centre.y - 1);
+  EXPECT_NEAR(up.x, centre.x, 1e-3);
+  // Higher reads nearer: the same offset spans more pixels.
+  Vec3 highRight = cam.WorldToScreenPoint({1, 5, 0}), high = cam.WorldToScreenPoint({0, 5, 0});
+  EXPECT_GT(highRight.x - high.x, right.x - centre.x);
+
+  for (Vec2 s : {Vec2{0, 0}, Vec2{720, 1280}, Vec2{100.5f, 900.25f}, Vec2{360, 640}}) {
+    Ray ray = cam.ScreenPointToRay(s);
+    EXPECT_NEAR(ray.direction.Length(), 1, 1e-5);
+    float t = -ray.origin.y / ray.direction.y;  // down to the ground
+    Vec3 back = cam.WorldToScreenPoint(ray.GetPoint(t));
+    EXPECT_NEAR(back.x, s.x, 1e-2);
+    EXPECT_NEAR(back.y, s.y, 1e-2);
+    Vec3 onNear = cam.WorldToScreenPoint(ray.origin);
+    EXPECT_NEAR(onNear.z, cam.nearClipPlane, 1e-4);
+  }
+  Vec3 w{3, 1, -7};
+  Vec3 s = cam.WorldToScreenPoint(w);
+  Vec3 again = cam.ScreenToWorldPoint(s);
+  EXPECT_NEAR(Distance(again, w), 0, 1e-3);
+
+  // The camera is read afresh every time (the game shakes it).
+  obj.transform().SetPosition({1, 30, 0});
+  EXPECT_NEAR(cam.WorldToScreenPoint({1, 0, 0}).x, 360, 1e-3);
+
+  // A tagged camera wins over an earlier untagged one.
+  auto& other = engine.CreateObject("other");
+  auto& tagged = other.AddComponent<Camera>();
+  other.SetTag("MainCamera");
+  EXPECT_EQ(Camera::main(engine), &tagged);
+  tagged.SetEnabled(false);
+  EXPECT_EQ(Camera::main(engine), &cam);
+}
+
+TEST(ShapeRenderer, IsVisibleTo) {
+  Headless h(200, 200);
+  ASSERT_TRUE(h.rs);
+  struct Case {
+    const char* what;
+    Vec3 pos;
+    bool visible;
+  } cases[] = {
+      {"centre", {0, 0, 0}, true},
+      {"poking in from the left", {-10.5f, 0, 0}, true},
+      {"far right", {40, 0, 0}, false},
+      {"far below the bottom edge", {0, 0, -40}, false},
+      {"behind the camera", {0, 20, 0}, false},
+  };
+  for (const auto& c : cases) {
+    auto& s = h.Shape(c.pos, {1, 1, 1});
+    s.SetDisc(1);
+    EXPECT_EQ(s.IsVisibleTo(*h.camera), c.visible) << c.what;
+  }
+  auto& empty = h.Shape({0, 0, 0}, {1, 1, 1});
+  EXPECT_FALSE(empty.IsVisibleTo(*h.camera));
+}
+
+TEST(Draw2D, ShapesInScreenPixels) {
+  Headless h(200, 200);
+  ASSERT_TRUE(h.rs);
+  h.rs->AddOverlay([](Draw2D& d) {
+    d.FillRect({10, 10, 80, 40}, {1, 0, 0}, 12);        // rounded
+    d.FillRadial({110, 10, 80, 80}, 0.25f, {0, 1, 0});  // top-right quarter
+    d.FillRadialRing({50, 150}, 20, 40, 0.5f, {0, 0, 1});  // right half of a ring
+    d.PushClip({100, 100, 50, 100});
+    d.FillRect({100, 100, 100, 100}, {1, 1, 1});  // only its left half shows
+    d.PopClip();
+  });
+  h.rs->Draw();
+  auto px = h.rs->ReadPixels();
+  struct Case {
+    const char* what;
+    int x, y;
+    Rgb want;
+  } cases[] = {
+      {"rounded rect centre", 50, 30, {255, 0, 0}},
+      {"its straight edge", 50, 11, {255, 0, 0}},
+      {"its cut corner", 11, 11, kBackgroundRgb},
+      {"radial top right", 170, 30, {0, 255, 0}},
+      {"radial top left", 130, 30, kBackgroundRgb},
+      {"radial bottom right", 170, 70, kBackgroundRgb},
+      {"ring right", 80, 150, {0, 0, 255}},
+      {"ring left", 20, 150, kBackgroundRgb},
+      {"ring hole", 52, 150, kBackgroundRgb},
+      {"inside the clip", 120, 150, {255, 255, 255}},
+      {"clipped away", 175, 150, kBackgroundRgb},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(Near(h.At(px, c.x, c.y), c.want, 3)) << c.what;
+}
+
+int CountNonBackground(const Headless& h, const std::vector<std::uint32_t>& px) {
+  int n = 0;
+  for (int y = 0; y < h.rs->height(); ++y)
+    for (int x = 0; x < h.rs->width(); ++x)
+      if (!Near(h.At(px, x, y), kBackgroundRgb, 0)) ++n;
+  return n;
+}
+
+TEST(Text, DrawsAndMeasures) {
+  Headless h(200, 100);
+  ASSERT_TRUE(h.rs);
+  ASSERT_TRUE(h.rs->text().hasFont());
+  Vec2 size;
+  h.rs->AddOverlay([&](Draw2D& d) {
+    size = d.MeasureText("Level 12 — é", 24);
+    d.DrawText("Level 12 — é", 24, {1, 1, 1}, {0, 0, 200, 100}, HAlign::Centre, FontStyle::Bold);
+  });
+  h.rs->Draw();
+  auto px = h.rs->ReadPixels();
+  EXPECT_GT(size.x, 60);
+  EXPECT_GT(size.y, 20);
+  EXPECT_GT(CountNonBackground(h, px), 100);
+  // Centred: nothing at the far left or right columns.
+  for (int y = 0; y < 100; ++y) {
+    EXPECT_TRUE(Near(h.At(px, 2, y), kBackgroundRgb, 0));
+    EXPECT_TRUE(Near(h.At(px, 197, y), kBackgroundRgb, 0));
+  }
+  h.rs->Draw();  // a second frame draws from the cache
+  EXPECT_EQ(h.rs->text().size(), 1u);
+}
+
+TEST(Text, MissingFontLogsOnceAndSkipsText) {
+  FontFiles missing;
+  missing.regular = {"/nonexistent/DejaVuSans.ttf"};
+  missing.bold = {"/nonexistent/DejaVuSans-Bold.ttf"};
+  // Subscribe before the render system exists: the line comes at start-up.
+  std::vector<std::string> errors;
+  Engine engine;
+  engine.log().SetEcho(false);
+  engine.log().Subscribe([&](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Error) errors.emplace_back(line);
+  });
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  RenderOptions o;
+  o.width = 64;
+  o.height = 64;
+  o.fonts = missing;
+  auto rs = RenderSystem::Install(engine, o);
+  ASSERT_TRUE(rs);
+  rs->AddOverlay([](Draw2D& d) {
+    d.DrawText("hello", 20, {1, 1, 1}, {0, 0, 64, 64});
+    EXPECT_EQ(d.MeasureText("hello", 20).x, 0);
+  });
+  rs->Draw();
+  rs->Draw();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("/nonexistent/DejaVuSans.ttf"), std::string::npos);
+  auto px = rs->ReadPixels();
+  for (auto p : px) ASSERT_EQ(p, 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace eng

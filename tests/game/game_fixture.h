@@ -1,0 +1,101 @@
+#pragma once
+// A whole "Game" scene in memory, driven frame by frame at 60 frames a second.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/preferences.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
+#include "game/game_manager.h"
+#include "game/savegame.h"
+#include "scenes/game_scene.h"
+
+namespace rf::testing {
+
+class GameFixture : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+
+  // Starts a run: the stored preferences survive between Boot calls (a restart).
+  void Boot(int level = -1) {
+    engine.reset();
+    engine = std::make_unique<eng::Engine>();
+    if (!prefs) prefs = std::make_shared<eng::MemoryPreferences>();
+    if (level >= 0) prefs->SetInt("CurrentLevel", level);
+    engine->SetContext<eng::Preferences>(prefs);
+    engine->log().SetEcho(false);
+    events.clear();
+    engine->trace().SetSink([this](std::string_view ev, std::span<const eng::TraceField> fields) {
+      std::string line(ev);
+      for (auto& f : fields) {
+        line += " ";
+        line += f.key;
+        if (auto* i = std::get_if<std::int64_t>(&f.value)) line += "=" + std::to_string(*i);
+        if (auto* s = std::get_if<std::string>(&f.value)) line += "=" + *s;
+      }
+      events.push_back(line);
+    });
+    scene::RegisterScenes(*engine);
+    engine->LoadSceneNow("Game");
+    Frame();
+  }
+
+  GameManager& gm() { return *GameManager::Instance(*engine).Get(); }
+  void Frame(int n = 1) {
+    for (int i = 0; i < n; ++i) engine->Frame(kDt);
+  }
+  void Seconds(float s) { Frame(static_cast<int>(s * 60.0f + 0.5f)); }
+  bool Press(const std::string& name) {
+    bool ok = eng::UISystem::Of(*engine).Press(name);
+    Frame();
+    return ok;
+  }
+  // Leaves the start screen (and, on the first level, the hint) and plays.
+  void StartPlaying() {
+    ASSERT_TRUE(Press("start"));
+    if (gm().GetCurrentLevel() == 0) {
+      ASSERT_TRUE(Press("hint"));
+    }
+    ASSERT_TRUE(gm().enabled());
+  }
+  // Frames until pred holds, at most maxSeconds of game time; false if it never did.
+  template <class P>
+  bool FramesUntil(P&& pred, float maxSeconds = 30) {
+    float end = engine->time() + maxSeconds;
+    while (!pred()) {
+      if (engine->time() > end) {
+        ADD_FAILURE() << "condition not reached within " << maxSeconds << " s";
+        return false;
+      }
+      Frame();
+    }
+    return true;
+  }
+  // Arms that nothing can touch, for tests of everything but death.
+  void DisarmArms() {
+    for (int i = 0; i < 4; ++i)
+      if (auto* a = engine->FindObject("arm " + std::to_string(i)))
+        if (auto* c = a->GetComponent<eng::Collider>()) c->SetEnabled(false);
+  }
+  int Count(std::string_view prefix) const {
+    int n = 0;
+    for (auto& e : events) {
+      if (e.rfind(prefix, 0) == 0) ++n;
+    }
+    return n;
+  }
+  eng::GameObject& World() { return *engine->FindObject("world"); }
+
+  void TearDown() override { engine.reset(); }
+
+  std::shared_ptr<eng::MemoryPreferences> prefs;
+  std::unique_ptr<eng::Engine> engine;
+  std::vector<std::string> events;
+};
+
+}  // namespace rf::testing

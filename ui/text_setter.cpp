@@ -1,0 +1,113 @@
+#include "ui/text_setter.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/device/device.h"
+#include "engine/prefs/preferences.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "game/game_manager.h"
+#include "game/pref_keys.h"
+#include "game/savegame.h"
+
+namespace rf {
+
+std::string FormatNumber(float f) {
+  if (std::isfinite(f) && std::floor(f) == f && std::fabs(f) < 1e9f) return std::to_string(static_cast<long long>(f));
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, res.ptr);
+}
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t pos = 0;
+  while ((pos = s.find(from, pos)) != std::string::npos) {
+    s.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+// ---------------------------------------------------------------- TextSetter
+
+void TextSetter::Start() {
+  if (!recorded) {
+    initPos = transform().localPosition();
+    recorded = true;
+  }
+}
+
+void TextSetter::SetText(float f) {
+  if (auto* t = text.Get()) t->SetText(FormatNumber(f));
+}
+
+void TextSetter::SetText(const std::string& str) {
+  if (auto* t = text.Get()) t->SetText(str);
+}
+
+void TextSetter::SetColor(eng::Color col) {
+  if (auto* t = text.Get()) t->SetColor(col);
+}
+
+void TextSetter::PopText(const std::string& str) {
+  // The game manager pops before this component's first frame: the position
+  // it has then is the one to come back to.
+  if (!recorded) {
+    initPos = transform().localPosition();
+    recorded = true;
+  }
+  transform().SetLocalPosition(initPos);
+  gameObject().SetActive(true);
+  if (auto* t = text.Get()) t->SetText(str);
+  eng::Tweens::Of(engine()).MoveLocalY(gameObject(), initPos.y + 200.0f, 0.3f).SetEase(eng::Ease::Linear);
+  if (auto* own = gameObject().GetComponent<eng::Text>()) own->SetColor({0, 0, 0, 1});
+  Invoke([this] { Hide(); }, 0.7f);
+}
+
+void TextSetter::Hide() { gameObject().SetActive(false); }
+
+// -------------------------------------------------------------- TextReplacer
+
+void TextReplacer::Awake() { text = eng::RefOf(gameObject().GetComponent<eng::Text>()); }
+
+void TextReplacer::OnEnable() { ReplaceText(); }
+
+void TextReplacer::Start() { ReplaceText(); }
+
+void TextReplacer::ReplaceText() {
+  auto* t = text.Get();
+  if (!t) return;
+  int highscore = PreferencesOf(engine()).GetInt(prefs::Highscore, 0);
+  GameManager* gm = GameManager::Instance(engine()).Get();
+  if (!gm) return;
+  std::string s = t->text();
+  ReplaceAll(s, "(app name)", eng::Device::Of(engine()).productName());
+  ReplaceAll(s, "(percentFinished)",
+             std::to_string(static_cast<int>(std::floor(gm->GetLevelCompletePerc() * 100.0f))));
+  ReplaceAll(s, "(currentLevel)", std::to_string(gm->GetCurrentLevel()));
+  ReplaceAll(s, "(currentScore)", std::to_string(gm->GetCurrentScore()));
+  ReplaceAll(s, "(pointsThisLevel)", std::to_string(gm->GetScoreThisLevel()));
+  ReplaceAll(s, "(highscore)", std::to_string(highscore));
+  t->SetText(s);
+}
+
+// ------------------------------------------------------------ BlinkTextAlpha
+
+void BlinkTextAlpha::Start() {
+  auto* t = gameObject().GetComponent<eng::Text>();
+  if (!t) return;
+  eng::Color c = t->GetColor();
+  t->SetColor({0, 0, 0, 0});
+  Invoke(
+      [this, c] {
+        auto* txt = gameObject().GetComponent<eng::Text>();
+        if (!txt) return;
+        txt->SetColor({c.r, c.g, c.b, 0.25f});
+        eng::Tweens::Of(engine()).Color(gameObject(), c, 0.6f).SetEase(eng::Ease::InSine).SetLoopPingPong(-1);
+      },
+      delay);
+}
+
+}  // namespace rf
