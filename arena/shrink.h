@@ -13,6 +13,7 @@ class Shrink : public eng::Component {
   bool reportSuckIn = true;  // set in the template
   eng::Event onSuckIn;       // listeners set in the template
   char letter = '?';         // the piece's letter, for the trace
+  int wave = -1;             // the row it was spawned from, for the trace
 
   void Start() override;
   void Update() override;

@@ -211,6 +211,7 @@ void GameManager::SpawnPattern() {
         r->SetColor(ring);
     }
     if (fingerDown) ColorObstacle(piece.transform());
+    if (auto* shrink = piece.GetComponent<Shrink>()) shrink->wave = wave;
     spawned.emplace_back(i, std::string(1, PieceLetter(code)));
   }
   engine().trace().Emit("wave", {{"wave", wave}, {"pieces", std::move(spawned)}});
@@ -378,8 +379,13 @@ void GameManager::OnPlayerCollided(eng::GameObject& other) {
   if (auto* c = ctrl.Get()) c->DisableInput();
   if (Prefs().GetInt(prefs::VibrationDisabled, 0) == 0) eng::Device::Of(engine()).Vibrate();
   std::string what = other.HasTag("KillBall") || other.CompareTag("KillBall") ? "killball" : "piece";
-  if (auto* s = other.GetComponentInParent<Shrink>()) what = std::string(1, s->letter);
-  engine().trace().Emit("death", {{"level", currentLevel}, {"score", currentScore}, {"piece", what}, {"wave", wave}});
+  int pieceWave = -1;
+  if (auto* s = other.GetComponentInParent<Shrink>()) {
+    what = std::string(1, s->letter);
+    pieceWave = s->wave;
+  }
+  engine().trace().Emit("death",
+                        {{"level", currentLevel}, {"score", currentScore}, {"piece", what}, {"wave", pieceWave}});
   if (auto* ps = pauseSequence.Get()) ps->DoLooseSequence();
 }
 

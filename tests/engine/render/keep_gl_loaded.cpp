@@ -1,6 +1,7 @@
-// LeakSanitizer reports what Mesa leaves behind, but by the time it looks
-// SDL has unloaded the GL driver, so those stacks have no module names and
-// lsan.supp cannot match them. Pinning the driver libraries keeps the names.
+// Mesa keeps allocations for the life of its driver. SDL unloads the driver
+// when the last GL window goes, which turns them into leaks LeakSanitizer
+// reports with no module names. Pinned for the whole test run they stay
+// reachable, as in the game, whose window lives as long as the process.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

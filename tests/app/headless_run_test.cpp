@@ -1,0 +1,136 @@
+// The ringfall program run headless, as a player's scenario would drive it.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("ringfall-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void WriteScenario(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+  }
+
+  RunResult Run(const std::string& args) {
+    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" RINGFALL_BINARY_DIR "/app/ringfall' " +
+                      args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(HeadlessRun, FirstLevelUntouchedEndsOnTheFirstWaveCoveringTheArm) {
+  WriteScenario("s.scn",
+                "# start, dismiss the hint, keep hands off\n"
+                "0.5 press start\n"
+                "1.0 press hint\n"
+                "12 quit\n");
+  RunResult r = Run("--headless --data-dir data --scenario s.scn --trace -");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  for (const char* ev : {R"("ev":"scene","name":"Game")", R"("ev":"press","name":"start","found":true)",
+                         R"("ev":"level_start","level":0,"waves":6,"count":6)", R"("ev":"playing")",
+                         R"("ev":"wave","wave":0,"pieces":[[3,"w"],[4,"w"],[5,"w"]])",
+                         R"("ev":"score","score":1,"scoreThisLevel":1,"countLeft":5)"})
+    EXPECT_NE(r.out.find(ev), std::string::npos) << ev;
+  // Wave 2 is the first to cover sector 0, where arm 0 stands.
+  std::size_t death = r.out.find(R"("ev":"death")");
+  ASSERT_NE(death, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("piece":"w","wave":2)", death), std::string::npos) << r.out.substr(death, 200);
+  EXPECT_EQ(r.out.find(R"("ev":"wave","wave":4)"), std::string::npos) << "the spawn clock is held after a death";
+}
+
+TEST_F(HeadlessRun, SameSeedAndScenarioGiveTheSameTraceByteForByte) {
+  WriteScenario("s.scn", "0.2 press start\n0.4 press hint\n1.0 turn 90 1\n3 turn -45 0.5\n6 quit\n");
+  ASSERT_EQ(Run("--headless --data-dir a --seed 7 --scenario s.scn --trace a.jsonl").exitCode, 0);
+  ASSERT_EQ(Run("--headless --data-dir b --seed 7 --scenario s.scn --trace b.jsonl").exitCode, 0);
+  std::string a = Slurp(dir / "a.jsonl"), b = Slurp(dir / "b.jsonl");
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(HeadlessRun, MalformedScenarioStopsBeforeTheRunWithItsLineNumber) {
+  WriteScenario("bad.scn", "0.5 press start\n1.0 jump high\n");
+  RunResult r = Run("--headless --data-dir data --scenario bad.scn --trace -");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.out.find("bad.scn:2:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(R"("ev":"scene")"), std::string::npos) << "nothing ran";
+  RunResult opt = Run("--headless --fps 0");
+  EXPECT_NE(opt.exitCode, 0);
+  EXPECT_NE(opt.out.find("--fps"), std::string::npos) << opt.out;
+}
+
+TEST_F(HeadlessRun, ScreenshotShowsFloorCentreAndTheFirstWave) {
+  WriteScenario("s.scn", "0.3 press start\n0.6 press hint\n");
+  RunResult r = Run("--headless --data-dir data --scenario s.scn --screenshot 3.2:shot.png");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  SDL_Surface* raw = IMG_Load((dir / "shot.png").string().c_str());
+  ASSERT_NE(raw, nullptr) << IMG_GetError();
+  SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  ASSERT_EQ(img->w, 720);
+  ASSERT_EQ(img->h, 1280);
+  auto at = [&](int x, int y) {
+    auto* px = static_cast<const Uint8*>(img->pixels) + y * img->pitch + x * 4;
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  auto near = [](std::array<int, 3> got, std::array<float, 3> want) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(got[static_cast<std::size_t>(i)] - static_cast<int>(want[static_cast<std::size_t>(i)] * 255.0f + 0.5f)) > 6)
+        return false;
+    return true;
+  };
+  // Level 1's floor, away from everything.
+  EXPECT_TRUE(near(at(20, 1200), {0.475f, 0.671f, 0.72f}));
+  // The dark core of the centre.
+  EXPECT_TRUE(near(at(360, 659), {0.2f, 0.21f, 0.26f}));  // below the count
+  // The first wave (sectors 3 to 5, the lower half) in the ring colour.
+  int ring = 0;
+  for (int y = 660; y < 1000; y += 4)
+    for (int x = 40; x < 680; x += 4) ring += near(at(x, y), {0.9f, 0.225f, 0.394f}) ? 1 : 0;
+  EXPECT_GT(ring, 400);
+  int ringTop = 0;
+  for (int y = 300; y < 620; y += 4)
+    for (int x = 40; x < 680; x += 4) ringTop += near(at(x, y), {0.9f, 0.225f, 0.394f}) ? 1 : 0;
+  EXPECT_LT(ringTop, 20) << "nothing on the upper sectors yet";
+  SDL_FreeSurface(img);
+}
+
+}  // namespace
