@@ -352,9 +352,9 @@ void BuildGameScene(eng::Engine& e) {
   eng::GameObject& plainTitle = UiNode(e, "lose title", plain, {0.5f, 0.5f}, {680, 100}, {0, 200});
   Label(plainTitle, "Game over", 80, kPaper, true);
   eng::GameObject& plainScore = UiNode(e, "lose score", plain, {0.5f, 0.5f}, {680, 60}, {0, 100});
-  Label(plainScore, "Level (currentLevel) - (percentFinished)% done", 36, {1, 1, 1, 0.85f});
+  Label(plainScore, "(percentFinished)% of the level done", 36, {1, 1, 1, 0.85f});
   plainScore.AddComponent<TextReplacer>();
-  eng::GameObject& plainTap = UiNode(e, "lose tap", plain, {0.5f, 0.5f}, {680, 60}, {0, -300});
+  eng::GameObject& plainTap = UiNode(e, "lose tap", plain, {0.5f, 0.5f}, {680, 60}, {0, -160});
   Label(plainTap, "Tap to try again", 38, kAccent, true);
   pauseSeq.noReviveOffer = plain.handle();
   lose.SetActive(false);

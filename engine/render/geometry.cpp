@@ -222,8 +222,8 @@ void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const Outl
                     next = l.start + (i + 1) % l.count;
       Vec2 n = VertexNormal(EdgeNormal(points[prev], points[cur]) * sign,
                             EdgeNormal(points[cur], points[next]) * sign);
-      inner_[cur] = points[cur];
-      outer_[cur] = points[cur];
+      inner_[cur] = points[cur] - n * 0.5f;
+      outer_[cur] = points[cur] + n * 0.5f;
     }
   }
 
