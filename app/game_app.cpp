@@ -59,6 +59,7 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Prepare(std::string& error) {
+  eng::KeepGraphicsDriverLoaded();
   if (!options_.scenarioFile.empty()) {
     ScenarioResult r = LoadScenario(options_.scenarioFile);
     if (auto* e = std::get_if<ScenarioError>(&r)) {

@@ -239,7 +239,7 @@ void BuildGameScene(eng::Engine& e) {
   eng::GameObject& barObj = UiNode(e, "progress", canvas, {0.5f, 1}, {420, 22}, {0, -222});
   auto& bar = barObj.AddComponent<eng::ProgressBar>();
   bar.color = kPaper;
-  bar.trackColor = {0, 0, 0, 0.25f};
+  bar.trackColor = {0.2f, 0.21f, 0.26f, 1};
   bar.cornerRadius = 11;
   gm.levelProgressBar = eng::RefOf(&bar);
 
@@ -273,9 +273,9 @@ void BuildGameScene(eng::Engine& e) {
 
   // ------------------------------------------------------------ start screen
   eng::GameObject& startScreen = FullScreen(e, "start screen", canvas);
-  eng::GameObject& title = UiNode(e, "title", startScreen, {0.5f, 0.5f}, {680, 140}, {0, 160});
+  eng::GameObject& title = UiNode(e, "title", startScreen, {0.5f, 0.5f}, {680, 140}, {0, 210});
   Label(title, "RINGFALL", 104, kPaper, true);
-  eng::GameObject& bestLine = UiNode(e, "best line", startScreen, {0.5f, 0.5f}, {680, 60}, {0, 80});
+  eng::GameObject& bestLine = UiNode(e, "best line", startScreen, {0.5f, 0.5f}, {680, 60}, {0, 135});
   Label(bestLine, "Best (highscore)", 36, {1, 1, 1, 0.85f});
   bestLine.AddComponent<TextReplacer>();
   auto& start = MakeButton(e, "start", startScreen, {0.5f, 0.5f}, {420, 130}, {0, -380}, "PLAY", kAccent, kInk, 56);

@@ -21,6 +21,10 @@ std::string FormatNumber(float f) {
   return std::string(buf, res.ptr);
 }
 
+std::string PercentText(float fraction) {
+  return std::to_string(static_cast<int>(std::floor(fraction * 100.0f)));
+}
+
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   std::size_t pos = 0;
@@ -84,8 +88,7 @@ void TextReplacer::ReplaceText() {
   if (!gm) return;
   std::string s = t->text();
   ReplaceAll(s, "(app name)", eng::Device::Of(engine()).productName());
-  ReplaceAll(s, "(percentFinished)",
-             std::to_string(static_cast<int>(std::floor(gm->GetLevelCompletePerc() * 100.0f))));
+  ReplaceAll(s, "(percentFinished)", PercentText(gm->GetLevelCompletePerc()));
   ReplaceAll(s, "(currentLevel)", std::to_string(gm->GetCurrentLevel()));
   ReplaceAll(s, "(currentScore)", std::to_string(gm->GetCurrentScore()));
   ReplaceAll(s, "(pointsThisLevel)", std::to_string(gm->GetScoreThisLevel()));

@@ -47,6 +47,8 @@ class BlinkTextAlpha : public eng::Component {
 
 // The general decimal text of a number: whole numbers without a fraction.
 std::string FormatNumber(float f);
+// A fraction 0..1 as a whole percentage, rounded down (0.999 is 99).
+std::string PercentText(float fraction);
 // Every occurrence of `from` in `s` replaced by `to`.
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to);
 

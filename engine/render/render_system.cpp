@@ -1,5 +1,7 @@
 #include "engine/render/render_system.h"
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -10,6 +12,13 @@
 #include "engine/render/renderer.h"
 
 namespace eng {
+
+void KeepGraphicsDriverLoaded() {
+  for (const char* lib : {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);  // absent elsewhere: fine
+}
+
 
 const char* ToString(RenderTarget target) {
   switch (target) {

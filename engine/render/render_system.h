@@ -48,6 +48,11 @@ struct RenderOptions {
   std::size_t textCacheEntries = 256;
 };
 
+// Keeps the GL driver libraries loaded for the rest of the process. SDL
+// unloads them with the last renderer, and the driver's own allocations then
+// read as leaks; a program that makes renderers more than once pins them.
+void KeepGraphicsDriverLoaded();
+
 class RenderSystem {
  public:
   // Creates the system, stores it as the engine's RenderSystem context and

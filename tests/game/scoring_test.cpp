@@ -1,0 +1,202 @@
+// Scoring, completion, stored progress, texts and the camera's jolt.
+#include "arena/camera_shaker.h"
+#include "engine/render/camera.h"
+#include "engine/ui/graphic.h"
+#include "game_fixture.h"
+#include "ui/text_setter.h"
+
+namespace rf::testing {
+namespace {
+
+using Scoring = GameFixture;
+
+TEST_F(Scoring, SuckInsWithinAHundredMillisecondsScoreOnce) {
+  struct Case {
+    float gap;
+    int scored;
+  };
+  for (auto c : {Case{0.05f, 1}, Case{0.15f, 2}}) {
+    Boot(1);
+    DisarmArms();
+    StartPlaying();
+    Seconds(0.2f);  // the cool-down also holds from time 0
+    int count = gm().GetCountLeft();
+    gm().OnRingSuckIn(false);
+    Seconds(c.gap);
+    gm().OnRingSuckIn(false);
+    EXPECT_EQ(gm().GetScoreThisLevel(), c.scored) << c.gap;
+    EXPECT_EQ(gm().GetCountLeft(), count - c.scored) << c.gap;
+  }
+}
+
+TEST_F(Scoring, AForcedSuckInScoresWithoutMovingTheCooldown) {
+  Boot(1);
+  StartPlaying();
+  Seconds(0.2f);
+  gm().OnRingSuckIn(false);
+  Seconds(0.05f);
+  gm().OnRingSuckIn(true);
+  EXPECT_EQ(gm().GetScoreThisLevel(), 2);
+  Seconds(0.067f);  // 0.117 s after the normal one, 0.067 s after the forced one
+  gm().OnRingSuckIn(false);
+  EXPECT_EQ(gm().GetScoreThisLevel(), 3);
+}
+
+TEST_F(Scoring, CompletionAdvancesOncePerSceneLoadWithTheNextIndexAsBonus) {
+  prefs = std::make_shared<eng::MemoryPreferences>();
+  prefs->SetInt("CurrentScore", 40);
+  Boot(4);
+  StartPlaying();
+  for (int i = gm().GetCountLeft(); i > 0; --i) {
+    gm().OnRingSuckIn(true);
+  }
+  Seconds(1.1f);
+  EXPECT_TRUE(gm().GetLevelComplete());
+  EXPECT_EQ(prefs->GetInt("CurrentLevel", -1), 5);
+  int total = 40 + 13 + 5;  // the score carried in, the level's 13 counts, bonus 5
+  EXPECT_EQ(gm().GetCurrentScore(), total);
+  EXPECT_EQ(Count("level_complete"), 1);
+  // Late suck-ins and a resume schedule the completion again: it must not advance twice.
+  gm().OnRingSuckIn(true);
+  gm().PauseGame();
+  gm().ResumeGame();
+  Seconds(2.5f);
+  EXPECT_EQ(Count("level_complete"), 1);
+  EXPECT_EQ(prefs->GetInt("CurrentLevel", -1), 5);
+  // Whatever else was sucked in meanwhile, the bonus was added once.
+  EXPECT_EQ(gm().GetCurrentScore() - gm().GetScoreThisLevel(), 40 + 5);
+  total = gm().GetCurrentScore();
+  EXPECT_TRUE(engine->FindObject("level completed")->activeSelf());
+  // The panel's continue control carries the total into the next level.
+  ASSERT_TRUE(Press("continue"));
+  Frame();
+  EXPECT_EQ(gm().GetCurrentLevel(), 5);
+  EXPECT_EQ(gm().GetCurrentScore(), total);
+  EXPECT_TRUE(gm().enabled()) << "straight into play";
+  EXPECT_GE(prefs->GetInt("LevelsUnlocked", 0), 5);
+  EXPECT_GE(prefs->GetInt("Highscore", 0), total);
+}
+
+TEST_F(Scoring, CompletingTheLastLevelWrapsToTheFirstWithNoBonus) {
+  prefs = std::make_shared<eng::MemoryPreferences>();
+  prefs->SetInt("CurrentScore", 100);
+  Boot(99);
+  StartPlaying();
+  for (int i = gm().GetCountLeft(); i > 0; --i) gm().OnRingSuckIn(true);
+  int before = gm().GetCurrentScore();
+  Seconds(1.1f);
+  EXPECT_EQ(prefs->GetInt("CurrentLevel", -1), 0);
+  EXPECT_EQ(gm().GetCurrentScore(), before);
+}
+
+TEST_F(Scoring, ResetAfterADeathStoresZeroAndKeepsTheLevel) {
+  prefs = std::make_shared<eng::MemoryPreferences>();
+  prefs->SetInt("CurrentScore", 30);
+  Boot(4);
+  StartPlaying();
+  gm().OnRingSuckIn(true);
+  gm().OnPlayerCollided(*engine->FindObject("arm 0"));
+  EXPECT_EQ(prefs->GetInt("Highscore", 0), 31);
+  gm().ResetGame();
+  Frame(2);
+  EXPECT_EQ(prefs->GetInt("CurrentScore", -1), 0);
+  EXPECT_EQ(prefs->GetInt("CurrentLevel", -1), 4);
+  EXPECT_EQ(gm().GetCurrentScore(), 0);
+}
+
+TEST_F(Scoring, ResetAfterAWipeWritesTheRunBack) {
+  prefs = std::make_shared<eng::MemoryPreferences>();
+  prefs->SetInt("CurrentScore", 12);
+  prefs->SetInt("Highscore", 12);
+  Boot(6);
+  StartPlaying();
+  gm().OnRingSuckIn(true);
+  prefs->DeleteAll();
+  gm().ResetGame();
+  EXPECT_EQ(prefs->GetInt("Highscore", 0), 13);
+  EXPECT_EQ(prefs->GetInt("CurrentScore", 0), 13);
+  EXPECT_EQ(prefs->GetInt("LevelsUnlocked", 0), 6);
+  Frame(2);
+  EXPECT_EQ(gm().GetCurrentLevel(), 0) << "the wipe took the stored level; the first level starts";
+}
+
+TEST_F(Scoring, LevelsUnlockedOnlyRises) {
+  prefs = std::make_shared<eng::MemoryPreferences>();
+  prefs->SetInt("LevelsUnlocked", 9);
+  Boot(3);
+  gm().ResetGame();
+  EXPECT_EQ(prefs->GetInt("LevelsUnlocked", 0), 9);
+  Frame(2);
+  prefs->SetInt("CurrentLevel", 12);
+  gm().ResetGame();
+  Frame(2);
+  gm().ResetGame();
+  EXPECT_EQ(prefs->GetInt("LevelsUnlocked", 0), 12);
+}
+
+TEST_F(Scoring, PlaceholdersAreFilledFromTheManagerAndTheStore) {
+  prefs = std::make_shared<eng::MemoryPreferences>();
+  prefs->SetInt("Highscore", 41);
+  Boot(0);  // six counts: three suck-ins are half
+  StartPlaying();
+  for (int i = 0; i < 3; ++i) gm().OnRingSuckIn(true);
+  eng::GameObject& o = engine->CreateObject("probe");
+  o.AddComponent<eng::Text>("(percentFinished)% (percentFinished) (highscore) (currentLevel) (app name) none");
+  o.AddComponent<TextReplacer>();
+  Frame();
+  EXPECT_EQ(o.GetComponent<eng::Text>()->text(), "50% 50 41 0 Ringfall none");
+  EXPECT_EQ(PercentText(0.999f), "99");
+  EXPECT_EQ(PercentText(0.5f), "50");
+}
+
+TEST(TextSetterFormat, WholeNumbersShowWithoutAFraction) {
+  EXPECT_EQ(FormatNumber(0), "0");
+  EXPECT_EQ(FormatNumber(12), "12");
+  EXPECT_EQ(FormatNumber(-3), "-3");
+  EXPECT_EQ(FormatNumber(2.5f), "2.5");
+}
+
+TEST_F(Scoring, ASecondPopRestartsFromItsPlaceAndTheFirstHideStillFires) {
+  Boot(2);
+  eng::GameObject* popObj = engine->FindObject("level pop");
+  auto* pop = popObj->GetComponent<TextSetter>();
+  Seconds(1);  // the level-start pop is over
+  pop->PopText("A");
+  float y0 = popObj->transform().localPosition().y;
+  Seconds(0.5f);
+  EXPECT_NEAR(popObj->transform().localPosition().y, y0 + 200, 1e-3);
+  pop->PopText("B");
+  EXPECT_NEAR(popObj->transform().localPosition().y, y0, 1e-3);
+  EXPECT_TRUE(popObj->activeSelf());
+  Seconds(0.15f);
+  EXPECT_TRUE(popObj->activeSelf());
+  Seconds(0.1f);
+  EXPECT_FALSE(popObj->activeSelf()) << "hidden by the first pop's hide, 0.2 s after the second appeared";
+}
+
+TEST_F(Scoring, AJoltLastsThreeToFourFramesAndRepeatedShakesDoNotDrift) {
+  Boot(1);
+  eng::Camera* cam = eng::Camera::main(*engine);
+  auto* shaker = cam->gameObject().GetComponent<CameraShaker>();
+  eng::Vec3 rest = cam->transform().position();
+  shaker->Shake();
+  EXPECT_NEAR(cam->transform().position().z, rest.z - shaker->defaultStrength, 1e-5);
+  int frames = 0;
+  while (shaker->IsShaking()) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_GE(frames, 3);
+  EXPECT_LE(frames, 4);
+  EXPECT_EQ(cam->transform().position(), rest);
+  for (int i = 0; i < 50; ++i) {
+    shaker->Shake();
+    Frame();
+  }
+  EXPECT_NEAR(cam->transform().position().z, rest.z - shaker->defaultStrength, 1e-5);
+  Frame(5);
+  EXPECT_EQ(cam->transform().position(), rest);
+}
+
+}  // namespace
+}  // namespace rf::testing
