@@ -20,6 +20,7 @@ void CharacterControllerPhysics::Update() {
     }
   }
   auto& input = eng::Input::Of(engine());
+  ReadKeys(input);
   if (ignoreInputs || input.touchCount() == 0) return;
   eng::Touch touch = input.GetTouch(0);
   bool began = touch.phase == eng::TouchPhase::Began;
@@ -58,9 +59,32 @@ void CharacterControllerPhysics::Update() {
   }
 }
 
+void CharacterControllerPhysics::ReadKeys(eng::Input& input) {
+  // The arrow keys act like a finger held on the screen: the same colouring,
+  // and nothing while input is off or a finger is already turning.
+  float want = 0;
+  if (!ignoreInputs && !isTouching) {
+    if (input.KeyHeld(eng::Key::Left)) want -= keyTurnSpeed;
+    if (input.KeyHeld(eng::Key::Right)) want += keyTurnSpeed;
+  }
+  GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
+  if (want != 0 && !keyTurning) {
+    keyTurning = true;
+    if (manager) manager->OnFingerDown();
+  } else if (want == 0 && keyTurning) {
+    keyTurning = false;
+    if (manager) manager->OnFingerUp();
+  }
+  keyTurn = want;
+}
+
 void CharacterControllerPhysics::FixedUpdate() {
+  auto* t = rotateTarget.Get();
+  if (!t) return;
+  // Right turns the field clockwise on screen, like a finger moving that way.
+  if (keyTurn != 0) t->transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), keyTurn * engine().fixedDeltaTime());
   if (dragDelta01.x == 0.0f) return;
-  if (auto* t = rotateTarget.Get()) t->transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), dragAngDelta);
+  t->transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), dragAngDelta);
 }
 
 void CharacterControllerPhysics::OnTouchEnded() {
@@ -81,6 +105,12 @@ void CharacterControllerPhysics::SetIgnoreInputsTillNewTouch(bool set) {
 void CharacterControllerPhysics::DisableInput() {
   ignoreInputs = true;
   OnTouchEnded();
+  if (keyTurning) {
+    keyTurning = false;
+    keyTurn = 0;
+    GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
+    if (manager) manager->OnFingerUp();
+  }
 }
 
 void CharacterControllerPhysics::EnableInput() { ignoreInputs = false; }

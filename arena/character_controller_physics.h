@@ -5,6 +5,10 @@
 
 #include "engine/core/engine.h"
 
+namespace eng {
+class Input;
+}
+
 namespace rf {
 
 class GameManager;
@@ -14,6 +18,8 @@ class CharacterControllerPhysics : public eng::Component {
   eng::ObjectHandle rotateTarget;
   std::uint32_t touchRCLayerMask = 0;
   eng::Ref<GameManager> gm;
+  // Desktop play: the arrow keys turn the field at this rate while held.
+  float keyTurnSpeed = 180.0f;
 
   void Start() override;
   void Update() override;
@@ -30,6 +36,8 @@ class CharacterControllerPhysics : public eng::Component {
   float DragAngDelta() const { return dragAngDelta; }
 
  private:
+  void ReadKeys(eng::Input& input);
+
   bool ignoreInputs = false;
   bool ignoreInputsTillNewTouch = false;
   eng::Vec2 dragDelta01;
@@ -37,6 +45,8 @@ class CharacterControllerPhysics : public eng::Component {
   float dragAngDelta = 0;
   bool isTouching = false;
   float lastTracedYaw = 0;
+  float keyTurn = 0;  // degrees per second from the arrow keys, 0 when none is held
+  bool keyTurning = false;
 };
 
 }  // namespace rf

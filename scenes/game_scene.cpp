@@ -20,6 +20,7 @@
 #include "scenes/sounds.h"
 #include "scenes/templates.h"
 #include "services/ad_manager.h"
+#include "ui/press_on_key.h"
 #include "ui/text_setter.h"
 
 namespace rf::scene {
@@ -382,6 +383,10 @@ void BuildGameScene(eng::Engine& e) {
   done.SetActive(false);
   pauseSeq.panelLevelCompleted = done.handle();
   gm.pauseSequence = psRef;
+
+  // Space or Enter presses whichever of these is on screen.
+  auto& keys = canvas.AddComponent<PressOnKey>();
+  keys.buttons = {eng::RefOf(&start), eng::RefOf(hint.GetComponent<eng::Button>()), eng::RefOf(&cont)};
 
   // Advertising outcomes go to the lose sequence; a revive also closes the
   // lose screen, or its countdown would restart the level after the revive.

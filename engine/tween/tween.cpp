@@ -131,53 +131,55 @@ Tweens::Builder Tweens::Add(Kind kind, GameObject* target, float time) {
 
 Tweens::Builder Tweens::Scale(GameObject& obj, Vec3 to, float time) {
   Builder b = Add(Kind::Scale, &obj, time);
-  Find(b.id())->to3 = to;
+  if (Tween* t = Find(b.id())) t->to3 = to;
   return b;
 }
 
 Tweens::Builder Tweens::Move(GameObject& obj, Vec3 to, float time) {
   Builder b = Add(Kind::Move, &obj, time);
-  Find(b.id())->to3 = to;
+  if (Tween* t = Find(b.id())) t->to3 = to;
   return b;
 }
 
 Tweens::Builder Tweens::MoveLocal(GameObject& obj, Vec3 to, float time) {
   Builder b = Add(Kind::MoveLocal, &obj, time);
-  Find(b.id())->to3 = to;
+  if (Tween* t = Find(b.id())) t->to3 = to;
   return b;
 }
 
 Tweens::Builder Tweens::MoveLocalY(GameObject& obj, float to, float time) {
   Builder b = Add(Kind::MoveLocalY, &obj, time);
-  Find(b.id())->to1 = to;
+  if (Tween* t = Find(b.id())) t->to1 = to;
   return b;
 }
 
 Tweens::Builder Tweens::Rotate(GameObject& obj, Vec3 toEulerDegrees, float time) {
   Builder b = Add(Kind::Rotate, &obj, time);
-  Find(b.id())->to3 = toEulerDegrees;
+  if (Tween* t = Find(b.id())) t->to3 = toEulerDegrees;
   return b;
 }
 
 Tweens::Builder Tweens::Color(GameObject& obj, eng::Color to, float time) {
   Builder b = Add(Kind::Color, &obj, time);
-  Find(b.id())->toColor = to;
+  if (Tween* t = Find(b.id())) t->toColor = to;
   return b;
 }
 
 Tweens::Builder Tweens::Value(GameObject* owner, float from, float to, float time,
                               std::function<void(float)> onUpdate) {
   Builder b = Add(Kind::Value, owner, time);
-  Tween* t = Find(b.id());
-  t->from1 = from;
-  t->to1 = to;
-  t->onUpdate = std::move(onUpdate);
+  // A tween of an object already marked for destruction is dead on arrival.
+  if (Tween* t = Find(b.id())) {
+    t->from1 = from;
+    t->to1 = to;
+    t->onUpdate = std::move(onUpdate);
+  }
   return b;
 }
 
 Tweens::Builder Tweens::DelayedCall(float seconds, std::function<void()> fn) {
   Builder b = Add(Kind::Call, nullptr, seconds);
-  Find(b.id())->onComplete = std::move(fn);
+  if (Tween* t = Find(b.id())) t->onComplete = std::move(fn);
   return b;
 }
 

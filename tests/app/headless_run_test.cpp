@@ -134,3 +134,66 @@ TEST_F(HeadlessRun, ScreenshotShowsFloorCentreAndTheFirstWave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last field angle the trace reports (0 when it never turned).
+double LastTurn(const std::string& trace) {
+  std::size_t at = trace.rfind(R"("ev":"turn","angle":)");
+  if (at == std::string::npos) return 0;
+  return std::stod(trace.substr(at + std::string(R"("ev":"turn","angle":)").size()));
+}
+
+TEST_F(HeadlessRun, ADragOfNinetyDegreesTurnsTheFieldNinetyDegrees) {
+  WriteScenario("s.scn", "0.2 press start\n0.4 press hint\n1.0 turn 90 1\n2.5 quit\n");
+  RunResult r = Run("--headless --data-dir data --scenario s.scn --trace -");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NEAR(LastTurn(r.out), 90.0, 0.5);
+  WriteScenario("m.scn", "0.2 press start\n0.4 press hint\n1.0 turn -45 0.5\n2.5 quit\n");
+  r = Run("--headless --data-dir data2 --scenario m.scn --trace -");
+  EXPECT_NEAR(LastTurn(r.out), 315.0, 0.5);
+}
+
+TEST_F(HeadlessRun, ATouchThatBeginsOnThePauseButtonTurnsNothing) {
+  WriteScenario("s.scn",
+                "0.2 press start\n0.4 press hint\n"
+                "1.0 touch down 70 70\n"
+                "1.1 touch move 200 600\n1.2 touch move 500 900\n1.3 touch move 600 300\n"
+                "1.4 touch up\n"
+                "2.0 quit\n");
+  RunResult r = Run("--headless --data-dir data --scenario s.scn --trace -");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out.find(R"("ev":"turn")"), std::string::npos);
+  EXPECT_EQ(r.out.find(R"("ev":"finger_down")"), std::string::npos);
+  EXPECT_EQ(r.out.find(R"("ev":"pause")"), std::string::npos) << "released elsewhere: not a tap";
+}
+
+TEST_F(HeadlessRun, FirstLevelPlayedWithTwoTurnsCompletesAndProgressSurvivesARestart) {
+  WriteScenario("s.scn",
+                "0.2 press start\n0.4 press hint\n"
+                "9.1 turn -180 0.45\n"
+                "16.35 turn 90 0.4\n"
+                "21 press continue\n"
+                "23 restart\n"
+                "24 quit\n");
+  RunResult r = Run("--headless --data-dir data --scenario s.scn --trace -");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out.find(R"("ev":"death")"), std::string::npos);
+  // Six suck-ins, pitch rising from 0.5; the last one plays the game-start sound.
+  EXPECT_NE(r.out.find(R"("ev":"sound","clip":"suck_in","pitch":0.5,"volume":1)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("ev":"sound","clip":"game_start","pitch":1,"volume":0.1)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("ev":"level_complete","level":0,"next":1,"score":7)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("ev":"pref","key":"CurrentLevel","value":1)"), std::string::npos);
+  // Continue: level 1 (index) straight into play; after the restart its start screen.
+  std::size_t cont = r.out.find(R"("ev":"press","name":"continue")");
+  ASSERT_NE(cont, std::string::npos);
+  EXPECT_NE(r.out.find(R"("ev":"playing","level":1)", cont), std::string::npos);
+  std::size_t restart = r.out.rfind(R"("ev":"scene","name":"Game")");
+  std::string after = r.out.substr(restart);
+  EXPECT_NE(after.find(R"("ev":"level_start","level":1)"), std::string::npos);
+  EXPECT_EQ(after.find(R"("ev":"playing")"), std::string::npos) << "the start screen waits";
+  EXPECT_NE(r.out.find(R"("ev":"pref","key":"Highscore","value":7)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"("ev":"pref","key":"CurrentScore","value":7)"), std::string::npos);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/device/device.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/preferences.h"
 #include "engine/tween/tween.h"
@@ -40,6 +41,10 @@ class GameFixture : public ::testing::Test {
       }
       events.push_back(line);
     });
+    auto& device = eng::Device::Of(*engine);
+    device.useHapticDevice = false;
+    device.dryRun = true;
+    device.onVibrate = [this](bool) { events.push_back("vibrate"); };
     scene::RegisterScenes(*engine);
     engine->LoadSceneNow("Game");
     Frame();

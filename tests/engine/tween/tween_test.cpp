@@ -340,3 +340,21 @@ TEST_F(TweenTest, BadTimesFallBackToImmediate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TweenOnDyingObject, StartingATweenOnAnObjectMarkedForDestructionIsHarmless) {
+  eng::Engine e;
+  auto& tweens = eng::Tweens::Of(e);
+  eng::GameObject& o = e.CreateObject("dying");
+  e.Destroy(o);
+  // Flashing what was just destroyed happens in contact handling.
+  int id = tweens.Color(o, eng::Color(1, 1, 1, 1), 0.1f).SetLoopPingPong(1);
+  tweens.Scale(o, {2, 2, 2}, 0.1f);
+  tweens.Value(&o, 0, 1, 0.1f, [](float) {});
+  EXPECT_FALSE(tweens.IsTweening(id));
+  e.Frame(1.0f / 60.0f);
+  EXPECT_EQ(tweens.Count(), 0u);
+}
+
+}  // namespace

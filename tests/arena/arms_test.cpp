@@ -1,0 +1,207 @@
+// The player arms: contact rule, death, pause, revive, cannons and the start modifiers.
+#include "arena/character_controller_physics.h"
+#include "arena/player.h"
+#include "engine/physics/physics.h"
+#include "engine/render/renderer.h"
+#include "engine/tween/tween.h"
+#include "levels/catalogue.h"
+#include "scenes/templates.h"
+#include "tests/game/game_fixture.h"
+
+namespace rf::testing {
+namespace {
+
+class Arms : public GameFixture {
+ protected:
+  eng::GameObject& Arm(int i) { return *engine->FindObject("arm " + std::to_string(i)); }
+  Player& ArmPlayer(int i) { return *Arm(i).GetComponent<Player>(); }
+  // An object that overlaps arm 0 from the next physics step on.
+  eng::GameObject& Probe(const std::string& tag, bool multiKillBall = false) {
+    eng::GameObject& o = engine->CreateObject("probe");
+    o.transform().SetPosition(Arm(0).transform().position());
+    o.SetTag(tag);
+    if (multiKillBall) o.AddTag("KillBall");
+    o.AddComponent<eng::CircleCollider>(0.2f);
+    return o;
+  }
+};
+
+TEST_F(Arms, ContactRuleInItsOrder) {
+  struct Case {
+    const char* name;
+    bool invincible, paused;
+    const char* tag;
+    bool otherDestroyed, dies;
+  };
+  const Case cases[] = {
+      {"invincible destroys even ignored objects", true, false, "Ignore", true, false},
+      {"invincible destroys while paused", true, true, "Untagged", true, false},
+      {"paused ignores contacts", false, true, "Untagged", false, false},
+      {"ignored tag", false, false, "Ignore", false, false},
+      {"kill ball is destroyed and kills", false, false, "KillBall", true, true},
+      {"a piece kills", false, false, "Untagged", false, true},
+  };
+  for (const Case& c : cases) {
+    Boot(1);
+    if (c.invincible) ArmPlayer(0).EnableInvincibility();
+    if (c.paused) gm().PauseGame();
+    eng::ObjectHandle probe = Probe(c.tag).handle();
+    Frame(2);
+    EXPECT_EQ(!probe, c.otherDestroyed) << c.name;
+    EXPECT_EQ(gm().GetPlayerDead(), c.dies) << c.name;
+    EXPECT_EQ(Count("death"), c.dies ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(Arms, DeathTakesTheFingerColourBackStopsInputAndVibratesUnlessSwitchedOff) {
+  struct Case {
+    int stored;  // -1: absent
+    bool vibrates;
+  };
+  for (Case c : {Case{-1, true}, Case{0, true}, Case{1, false}, Case{2, false}}) {
+    prefs = std::make_shared<eng::MemoryPreferences>();
+    if (c.stored >= 0) prefs->SetInt("VibrationDisabled", c.stored);
+    Boot(1);
+    DisarmArms();
+    StartPlaying();
+    FramesUntil([&] { return gm().GetWave() >= 1; });
+    auto* ctrl = engine->FindObject("Controls")->GetComponent<CharacterControllerPhysics>();
+    eng::Input::Of(*engine).InjectTouchDown({100, 1000});
+    Frame(2);
+    ASSERT_TRUE(ctrl->IsTouching());
+    eng::Renderer* r = World().transform().children()[0]->GetComponentInChildren<eng::Renderer>();
+    eng::Color dark = r->GetColor();
+    gm().OnPlayerCollided(Arm(0));
+    EXPECT_FALSE(gm().GetFingerDown());
+    EXPECT_NEAR(r->GetColor().r, dark.r + 0.05f, 1e-4) << "brightened back";
+    EXPECT_TRUE(ctrl->IgnoreInputs());
+    EXPECT_EQ(Count("vibrate"), c.vibrates ? 1 : 0) << c.stored;
+    EXPECT_TRUE(engine->FindObject("resume")->activeSelf()) << "shown at death too";
+    // Touches are ignored until a revive.
+    eng::Input::Of(*engine).InjectTouchUp();
+    eng::Input::Of(*engine).InjectTouchDown({100, 1000});
+    Frame(2);
+    EXPECT_FALSE(ctrl->IsTouching());
+    eng::Input::Of(*engine).InjectTouchUp();
+    Frame(2);
+  }
+}
+
+TEST_F(Arms, PauseStopsKillBallsAndResumeSendsThemAtTheCentre) {
+  Boot(50);
+  eng::GameObject& ball = engine->Instantiate(scene::KillBall(), {5, 0.5f, 3});
+  ball.GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, 7});
+  Frame();
+  gm().PauseGame();
+  EXPECT_EQ(ball.GetComponent<eng::Rigidbody>()->velocity(), eng::Vec3(0, 0, 0));
+  gm().ResumeGame();
+  eng::Vec3 v = ball.GetComponent<eng::Rigidbody>()->velocity();
+  eng::Vec3 expected = (eng::Vec3{0, 0.3f, 0} - ball.transform().position()).Normalized() * 3.0f;
+  EXPECT_NEAR(v.x, expected.x, 1e-4);
+  EXPECT_NEAR(v.z, expected.z, 1e-4);
+  EXPECT_NEAR(v.Length(), 3.0f, 1e-4);
+}
+
+TEST_F(Arms, ReviveGivesTouchAtOnceAndMovesThePiecesOneAndAHalfSecondsLater) {
+  Boot(1);
+  StartPlaying();
+  FramesUntil([&] { return gm().GetPlayerDead(); });
+  eng::GameObject* piece = World().transform().children()[0];
+  eng::Vec3 frozen = piece->transform().localScale();
+  Seconds(1);
+  EXPECT_EQ(piece->transform().localScale(), frozen) << "the field is frozen";
+  gm().RevivePlayer();
+  auto* ctrl = engine->FindObject("Controls")->GetComponent<CharacterControllerPhysics>();
+  EXPECT_FALSE(ctrl->IgnoreInputs());
+  EXPECT_TRUE(ArmPlayer(0).IsInvincible());
+  Seconds(1.4f);
+  EXPECT_EQ(piece->transform().localScale(), frozen);
+  EXPECT_TRUE(gm().GetPaused());
+  Seconds(0.2f);
+  EXPECT_FALSE(gm().GetPaused());
+  Frame();
+  EXPECT_NE(piece->transform().localScale(), frozen);
+}
+
+TEST_F(Arms, ACompletionCancelledByADeathComesBackAfterTheRevive) {
+  Boot(1);
+  StartPlaying();
+  for (int i = gm().GetCountLeft(); i > 0; --i) gm().OnRingSuckIn(true);
+  Seconds(0.5f);
+  gm().OnPlayerCollided(Arm(0));
+  Seconds(1);
+  EXPECT_FALSE(gm().GetLevelComplete()) << "the death cancelled it";
+  gm().RevivePlayer();
+  Seconds(1.5f + 0.9f);
+  EXPECT_FALSE(gm().GetLevelComplete());
+  Seconds(0.2f);
+  EXPECT_TRUE(gm().GetLevelComplete()) << "one second after the resume";
+  EXPECT_EQ(Count("level_complete"), 1);
+}
+
+TEST_F(Arms, CannonsFireOnlyWhenAliveActiveAndInCannonMode) {
+  Boot(35);  // EnableCannon
+  ASSERT_TRUE(ArmPlayer(0).IsCannon());
+  ASSERT_TRUE(ArmPlayer(1).IsCannon()) << "modifiers reach the inactive arms too";
+  ArmPlayer(0).OnRingDestroyed();
+  EXPECT_EQ(Count("cannon"), 1);
+  ArmPlayer(1).OnRingDestroyed();
+  EXPECT_EQ(Count("cannon"), 1) << "switched off";
+  gm().SetPlayerDead();
+  ArmPlayer(0).OnRingDestroyed();
+  EXPECT_EQ(Count("cannon"), 1) << "the run has ended";
+  Boot(1);
+  ArmPlayer(0).OnRingDestroyed();
+  EXPECT_EQ(Count("cannon"), 0) << "not a cannon";
+}
+
+TEST_F(Arms, ModifiersAddUpAndTheNextLevelsResetUndoesThem) {
+  Boot(1);
+  Player& p = ArmPlayer(1);  // turned 90 degrees: its own z is world +x
+  eng::Vec3 pos0 = p.transform().localPosition();
+  p.SetRelativeSize({0, 0, 3});
+  EXPECT_NEAR(p.transform().localScale().z, 4, 1e-5);
+  EXPECT_NEAR(p.transform().localPosition().x - pos0.x, 1.5f, 1e-4) << "half the growth, outward";
+  p.SetRelativeSize({0, 0, 3});
+  EXPECT_NEAR(p.transform().localScale().z, 7, 1e-5);
+  EXPECT_NEAR(p.transform().localPosition().x - pos0.x, 3.0f, 1e-4);
+  Boot(86);  // MakeWide + OffsetLong
+  Player& w = ArmPlayer(0);
+  eng::Vec3 shift = w.transform().localPosition() - w.InitPos();
+  EXPECT_NEAR(shift.x, -1.5f + 1.5f, 1e-4) << "widened about its middle";
+  EXPECT_NEAR(shift.z, 6, 1e-4);
+  EXPECT_NEAR(w.transform().localScale().x, 4, 1e-5);
+  Boot(22);  // MakeLong on every arm, only arm 0 active
+  EXPECT_NEAR(ArmPlayer(2).transform().localScale().z, 4, 1e-5);
+  Boot(3);  // arms 0 and 2, no modifiers
+  EXPECT_TRUE(Arm(2).activeSelf());
+  EXPECT_EQ(ArmPlayer(2).transform().localScale(), eng::Vec3(1, 1, 1));
+  EXPECT_EQ(ArmPlayer(2).transform().localPosition(), ArmPlayer(2).InitPos());
+}
+
+TEST_F(Arms, MoveDiagonalSlidesToATargetSixUnitsBackFromWhereItEnds) {
+  Boot(58);
+  Player& p = ArmPlayer(0);  // arm 0: its axes are the world's
+  eng::Vec3 end = p.transform().localPosition();
+  eng::Vec3 init = p.InitPos();
+  EXPECT_NEAR(end.x - init.x, -4, 1e-4);
+  EXPECT_NEAR(end.z - init.z, 6, 1e-4);
+  EXPECT_EQ(p.GetRotating(), 0);
+  Seconds(1.0f + 2.5f);  // the delay, then the first leg
+  eng::Vec3 target = p.transform().localPosition();
+  EXPECT_NEAR(target.x - init.x, 4, 1e-3);
+  EXPECT_NEAR(target.z - init.z, 0, 1e-3) << "six back along the arm from its end position";
+}
+
+TEST_F(Arms, SlidingStopsTheLevelsTurnAndTurningArmsTurn) {
+  Boot(7);  // turn 100
+  float yaw0 = Arm(0).transform().eulerAngles().y;
+  Seconds(0.5f);
+  float turned = Arm(0).transform().eulerAngles().y - yaw0;
+  EXPECT_NEAR(turned, 50, 2);
+  Boot(63);  // turn 30, MoveInOutLittle
+  EXPECT_EQ(ArmPlayer(0).GetRotating(), 0);
+}
+
+}  // namespace
+}  // namespace rf::testing
