@@ -108,11 +108,11 @@ void BuildGameScene(eng::Engine& e) {
   // Camera high above the centre, looking straight down, +z up on screen.
   eng::GameObject& camObj = e.CreateObject("Main Camera");
   camObj.SetTag("MainCamera");
-  camObj.transform().SetPosition({0, 30, 0});
+  camObj.transform().SetPosition({0, 50, 0});
   camObj.transform().SetRotation(eng::Quat::Euler(90, 0, 0));
   auto& cam = camObj.AddComponent<eng::Camera>();
-  cam.fieldOfView = 50.7f;  // about 16 units across a portrait screen at the floor
-  camObj.AddComponent<CameraShaker>().defaultStrength = 0.12f;
+  cam.fieldOfView = 51.3f;  // about 27 units across a portrait screen at the floor
+  camObj.AddComponent<CameraShaker>().defaultStrength = 0.2f;
 
   // Floor, rim and play surface.
   eng::GameObject& floor = Shape(e, "floorCircle", {0, -1.5f, 0});
@@ -120,7 +120,7 @@ void BuildGameScene(eng::Engine& e) {
   floorRenderer.SetDisc(0.5f, 96);
   eng::GameObject& rim = Shape(e, "arena rim", {0, -1.4f, 0});
   auto& rimRenderer = rim.AddComponent<eng::ShapeRenderer>();
-  rimRenderer.SetRingSegment(7.65f, 7.8f, 0, 360, 120);
+  rimRenderer.SetRingSegment(kArenaRadius, kArenaRadius + 0.25f, 0, 360, 160);
   rimRenderer.SetColor({1, 1, 1, 0.35f});
   eng::GameObject& surface = Shape(e, "play surface", {0, 0, 0});
   surface.SetLayer(kLayerPlaySurface);
@@ -133,11 +133,11 @@ void BuildGameScene(eng::Engine& e) {
   // The centre that pulses at each suck-in.
   eng::GameObject& center = Shape(e, "center", {0, 0.3f, 0});
   auto& centerRenderer = center.AddComponent<eng::ShapeRenderer>();
-  centerRenderer.SetDisc(1.0f, 64);
+  centerRenderer.SetDisc(1.6f, 64);
   centerRenderer.SetColor(kPaper);
   eng::GameObject& centerInner = Shape(e, "center core", {0, 0.35f, 0});
   auto& coreRenderer = centerInner.AddComponent<eng::ShapeRenderer>();
-  coreRenderer.SetDisc(0.55f, 48);
+  coreRenderer.SetDisc(0.9f, 48);
   coreRenderer.SetColor({0.2f, 0.21f, 0.26f, 1});
 
   // Four arms and four breakers, at 0, 90, 180 and 270 degrees, under no parent.

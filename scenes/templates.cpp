@@ -61,17 +61,17 @@ eng::Template BreakableRing() {
 eng::Template LinePiece() {
   return [](eng::GameObject& o) {
     Piece(o, 'l', "line");
-    eng::GameObject& bar = ChildAt(o, "line bar", {0, 0, 3.5f});
-    bar.AddComponent<eng::ShapeRenderer>().SetRectangle(2.6f, 0.16f);
-    o.AddComponent<eng::BoxCollider>(eng::Vec2{2.6f, 0.16f}, eng::Vec2{0, 3.5f});
+    eng::GameObject& bar = ChildAt(o, "line bar", {0, 0, kPieceMid});
+    bar.AddComponent<eng::ShapeRenderer>().SetRectangle(4.4f, 0.26f);
+    o.AddComponent<eng::BoxCollider>(eng::Vec2{4.4f, 0.26f}, eng::Vec2{0, kPieceMid});
   };
 }
 
 eng::Template ThickRing() {
   return [](eng::GameObject& o) {
     Piece(o, 't', "thick ring");
-    Ring(o, kRingInner - 0.35f, kRingOuter, kRingHalfAngle);
-    RingCollider(o, kRingInner - 0.35f, kRingOuter, kRingHalfAngle);
+    Ring(o, kRingInner - 0.6f, kRingOuter, kRingHalfAngle);
+    RingCollider(o, kRingInner - 0.6f, kRingOuter, kRingHalfAngle);
   };
 }
 
@@ -80,7 +80,7 @@ eng::Template EdgyPiece() {
     Piece(o, 'e', "edgy");
     // A segment whose inner edge comes to a point toward the centre.
     std::array<eng::Vec2, 5> pts{Polar(kRingOuter, -kRingHalfAngle), Polar(kRingOuter, kRingHalfAngle),
-                                 Polar(kRingInner, kRingHalfAngle), Polar(kRingInner - 0.45f, 0),
+                                 Polar(kRingInner, kRingHalfAngle), Polar(kRingInner - 0.75f, 0),
                                  Polar(kRingInner, -kRingHalfAngle)};
     o.AddComponent<eng::ShapeRenderer>().SetPolygon(pts);
     o.AddComponent<eng::PolygonCollider>(std::vector<eng::Vec2>(pts.begin(), pts.end()));
@@ -90,17 +90,17 @@ eng::Template EdgyPiece() {
 eng::Template BallPiece() {
   return [](eng::GameObject& o) {
     Piece(o, 'c', "ball");
-    constexpr float r = 0.42f;
-    eng::GameObject& b = ChildAt(o, "ball body", {0, 0, 3.5f});
+    constexpr float r = 0.7f;
+    eng::GameObject& b = ChildAt(o, "ball body", {0, 0, kPieceMid});
     b.AddComponent<eng::ShapeRenderer>().SetBall(r);
-    o.AddComponent<eng::CircleCollider>(r, eng::Vec2{0, 3.5f});
+    o.AddComponent<eng::CircleCollider>(r, eng::Vec2{0, kPieceMid});
   };
 }
 
 eng::Template PointyPiece() {
   return [](eng::GameObject& o) {
     Piece(o, 'p', "spike");
-    std::array<eng::Vec2, 3> pts{Polar(kRingOuter, -14), Polar(kRingOuter, 14), Polar(kRingInner - 0.55f, 0)};
+    std::array<eng::Vec2, 3> pts{Polar(kRingOuter, -14), Polar(kRingOuter, 14), Polar(kRingInner - 0.9f, 0)};
     o.AddComponent<eng::ShapeRenderer>().SetPolygon(pts);
     o.AddComponent<eng::PolygonCollider>(std::vector<eng::Vec2>(pts.begin(), pts.end()));
   };
@@ -112,14 +112,14 @@ eng::Template KillBallRing() {
     Piece(o, 's', "kill-ball ring").reportSuckIn = false;
     // Two thin arcs read as a different piece at a glance.
     eng::GameObject& outer = ChildAt(o, "arc outer", {});
-    outer.AddComponent<eng::ShapeRenderer>().SetRingSegment(kRingOuter - 0.18f, kRingOuter, -kRingHalfAngle,
+    outer.AddComponent<eng::ShapeRenderer>().SetRingSegment(kRingOuter - 0.3f, kRingOuter, -kRingHalfAngle,
                                                             kRingHalfAngle);
     eng::GameObject& inner = ChildAt(o, "arc inner", {});
-    inner.AddComponent<eng::ShapeRenderer>().SetRingSegment(kRingInner, kRingInner + 0.18f, -kRingHalfAngle,
+    inner.AddComponent<eng::ShapeRenderer>().SetRingSegment(kRingInner, kRingInner + 0.3f, -kRingHalfAngle,
                                                             kRingHalfAngle);
     for (float a : {-14.0f, 0.0f, 14.0f}) {
       eng::Vec2 p = Polar((kRingInner + kRingOuter) * 0.5f, a);
-      ChildAt(o, "stud", {p.x, 0, p.y}).AddComponent<eng::ShapeRenderer>().SetDisc(0.09f, 16);
+      ChildAt(o, "stud", {p.x, 0, p.y}).AddComponent<eng::ShapeRenderer>().SetDisc(0.14f, 16);
     }
     RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
   };
@@ -138,17 +138,17 @@ eng::Template EnemyPiece() {
   return [](eng::GameObject& o) {
     Piece(o, 'a', "enemy");
     o.AddTag("Dont Color");
-    eng::GameObject& body = ChildAt(o, "enemy body", {0, 0, 3.5f});
+    eng::GameObject& body = ChildAt(o, "enemy body", {0, 0, kPieceMid});
     auto& r = body.AddComponent<eng::ShapeRenderer>();
     std::array<eng::Vec2, 8> star{};
-    for (int i = 0; i < 8; ++i) star[static_cast<std::size_t>(i)] = Polar(i % 2 ? 0.34f : 0.55f, 45.0f * static_cast<float>(i));
+    for (int i = 0; i < 8; ++i) star[static_cast<std::size_t>(i)] = Polar(i % 2 ? 0.58f : 0.95f, 45.0f * static_cast<float>(i));
     r.SetPolygon(star);  // drawn as its convex hull: an octagon with points
     r.SetColor({0.85f, 0.15f, 0.2f, 1});
-    eng::GameObject& eye = ChildAt(o, "enemy eye", {0, 0.05f, 3.5f});
+    eng::GameObject& eye = ChildAt(o, "enemy eye", {0, 0.05f, kPieceMid});
     auto& e = eye.AddComponent<eng::ShapeRenderer>();
-    e.SetDisc(0.16f, 20);
+    e.SetDisc(0.28f, 20);
     e.SetColor({1, 1, 1, 1});
-    o.AddComponent<eng::CircleCollider>(0.5f, eng::Vec2{0, 3.5f});
+    o.AddComponent<eng::CircleCollider>(0.85f, eng::Vec2{0, kPieceMid});
   };
 }
 
@@ -157,8 +157,8 @@ eng::Template MovingRing() {
     Piece(o, 'm', "moving ring");
     Ring(o, kRingInner, kRingOuter, kRingHalfAngle);
     // A notch of arrows marks it as one that swings.
-    std::array<eng::Vec2, 3> arrow{Polar(kRingOuter + 0.25f, -5), Polar(kRingOuter + 0.25f, 5),
-                                   Polar(kRingOuter + 0.05f, 0)};
+    std::array<eng::Vec2, 3> arrow{Polar(kRingOuter + 0.4f, -5), Polar(kRingOuter + 0.4f, 5),
+                                   Polar(kRingOuter + 0.08f, 0)};
     ChildAt(o, "moving mark", {}).AddComponent<eng::ShapeRenderer>().SetPolygon(arrow);
     RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
   };
@@ -171,10 +171,10 @@ eng::Template KillBall() {
     o.AddTag("KillBall");
     o.SetLayer(kLayerBalls);
     auto& r = o.AddComponent<eng::ShapeRenderer>();
-    r.SetBall(0.3f);
+    r.SetBall(0.45f);
     r.SetColor({0.95f, 0.2f, 0.25f, 1});
     o.AddComponent<eng::Rigidbody>();
-    o.AddComponent<eng::CircleCollider>(0.3f);
+    o.AddComponent<eng::CircleCollider>(0.45f);
   };
 }
 
@@ -183,10 +183,10 @@ eng::Template CannonBall() {
     o.SetName("cannon ball");
     o.SetLayer(kLayerBalls);
     auto& r = o.AddComponent<eng::ShapeRenderer>();
-    r.SetBall(0.22f);
+    r.SetBall(0.35f);
     r.SetColor({0.15f, 0.15f, 0.2f, 1});
     o.AddComponent<eng::Rigidbody>();
-    o.AddComponent<eng::CircleCollider>(0.22f);
+    o.AddComponent<eng::CircleCollider>(0.35f);
   };
 }
 

@@ -13,18 +13,25 @@ inline constexpr int kLayerBalls = 10;
 
 // Piece geometry at local scale 1 (pieces spawn at scale (2, 3, 2) and
 // shrink toward 0.3): a ring segment spans 44 degrees of its 45-degree sector.
-inline constexpr float kRingInner = 3.25f;
-inline constexpr float kRingOuter = 3.75f;
+inline constexpr float kRingInner = 5.5f;
+inline constexpr float kRingOuter = 6.3f;
+// Where balls, spikes and enemies sit in their sector.
+inline constexpr float kPieceMid = 5.9f;
 inline constexpr float kRingHalfAngle = 22.0f;
 
-// Arms: a bar one unit long at scale 1, centred on its pivot, its inner end
-// 1.4 units from the centre; breakers further out.
-inline constexpr float kArmDistance = 1.9f;
-inline constexpr float kArmWidth = 0.35f;
+// Arms: a bar one unit long at scale 1, centred on its pivot, standing where
+// every piece passes before its suck-in (a piece's inner edge is at about
+// 2.9 units then); breakers further out, so a gap they cut reaches the arms.
+// The level modifiers move arms by up to 6 units and lengthen them by up to
+// 5: that still keeps them inside the 11 units at which pieces appear.
+inline constexpr float kArmDistance = 3.1f;
+inline constexpr float kArmWidth = 0.6f;
 inline constexpr float kArmLength = 1.0f;
-inline constexpr float kBreakerDistance = 3.6f;
-inline constexpr float kBreakerWidth = 0.5f;
+inline constexpr float kBreakerDistance = 5.0f;
+inline constexpr float kBreakerWidth = 0.7f;
 inline constexpr float kBreakerLength = 1.4f;
+// The visible arena's rim.
+inline constexpr float kArenaRadius = 13.2f;
 
 eng::Template PlainRing();
 eng::Template BreakableRing();
