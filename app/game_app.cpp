@@ -376,16 +376,22 @@ int GameApp::RunWindow() {
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = static_cast<double>(now - last) / static_cast<double>(freq);
     last = now;
+    int target = std::max(1, engine_->clock().targetFrameRate);
+    double period = 1.0 / target;
+    // A frame close to the target period counts as exactly one period, so each
+    // frame gets exactly one physics step and the field follows the finger.
+    if (std::fabs(dt - period) < period * 0.25) dt = period;
     if (dt > 0.1) dt = 0.1;  // a stall (window drag, breakpoint) is not a leap in game time
     runClock_ = static_cast<double>(now) / static_cast<double>(freq) - runStart;
     StepFrame(static_cast<float>(dt));
     if (!scenario_.empty() && Done()) break;
-    // Without vsync, keep to the target frame rate.
-    int target = engine_->clock().targetFrameRate;
-    if (target > 0) {
-      double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-      double budget = 1.0 / target;
-      if (spent < budget * 0.5) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0 * 0.9));
+    // Keep to the target frame rate where vsync does not (virtual displays).
+    double deadline = static_cast<double>(now) / static_cast<double>(freq) + period;
+    for (;;) {
+      double t = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
+      double left = deadline - t;
+      if (left <= 0) break;
+      if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     }
   }
   trace_.Flush();

@@ -255,7 +255,7 @@ void BuildGameScene(eng::Engine& e) {
   Label(nextLevelText, "2", 28, kPaper, true);
   gm.nextLevelText = eng::RefOf(&SetterOn(nextLevelText));
 
-  eng::GameObject& pop = UiNode(e, "level pop", canvas, {0.5f, 0.5f}, {600, 100}, {0, -420});
+  eng::GameObject& pop = UiNode(e, "level pop", canvas, {0.5f, 0.5f}, {600, 100}, {0, -330});
   Label(pop, "Level 1", 64, kInk, true);
   gm.nextLevelPop = eng::RefOf(&SetterOn(pop));
 

@@ -205,3 +205,24 @@ TEST_F(Arms, SlidingStopsTheLevelsTurnAndTurningArmsTurn) {
 
 }  // namespace
 }  // namespace rf::testing
+
+namespace rf::testing {
+namespace {
+
+TEST_F(Arms, ArrowKeysTurnTheFieldAndSpacePressesStart) {
+  Boot(2);
+  eng::Input::Of(*engine).InjectKeyDown(eng::Key::Space);
+  eng::Input::Of(*engine).InjectKeyUp(eng::Key::Space);
+  Frame(2);
+  EXPECT_TRUE(gm().enabled()) << "Space pressed the start button";
+  eng::Input::Of(*engine).InjectKeyDown(eng::Key::Right);
+  Frame(31);  // the down frame, then 30 steps at 180 degrees a second
+  EXPECT_TRUE(gm().GetFingerDown()) << "held keys colour the pieces like a finger";
+  eng::Input::Of(*engine).InjectKeyUp(eng::Key::Right);
+  Frame(2);
+  EXPECT_FALSE(gm().GetFingerDown());
+  EXPECT_NEAR(World().transform().eulerAngles().y, 90, 3.5);
+}
+
+}  // namespace
+}  // namespace rf::testing
