@@ -190,15 +190,22 @@ Component* Engine::GetComponentBySlot(SlotId id) const {
   return s.generation == id.generation ? s.comp : nullptr;
 }
 
-GameObject& Engine::CreateObject(std::string name, Transform* parent) {
-  std::uint32_t index;
-  if (!freeObjects_.empty()) {
-    index = freeObjects_.back();
-    freeObjects_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(objects_.size());
-    objects_.push_back({});
+namespace {
+// A free slot's index (reused ones first), growing the table when none is free.
+template <class Slots>
+std::uint32_t TakeSlot(Slots& slots, std::vector<std::uint32_t>& freeList) {
+  if (!freeList.empty()) {
+    std::uint32_t index = freeList.back();
+    freeList.pop_back();
+    return index;
   }
+  slots.push_back({});
+  return static_cast<std::uint32_t>(slots.size() - 1);
+}
+}  // namespace
+
+GameObject& Engine::CreateObject(std::string name, Transform* parent) {
+  std::uint32_t index = TakeSlot(objects_, freeObjects_);
   auto& slot = objects_[index];
   slot.obj = std::make_unique<GameObject>(*this, std::move(name));
   slot.obj->id_ = SlotId{index, slot.generation};
@@ -221,14 +228,7 @@ GameObject& Engine::Instantiate(const Template& tmpl, Vec3 position, Quat rotati
 }
 
 void Engine::RegisterComponent(GameObject& obj, std::unique_ptr<Component> c) {
-  std::uint32_t index;
-  if (!freeComps_.empty()) {
-    index = freeComps_.back();
-    freeComps_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(comps_.size());
-    comps_.push_back({});
-  }
+  std::uint32_t index = TakeSlot(comps_, freeComps_);
   Component* raw = c.get();
   comps_[index].comp = raw;
   raw->id_ = SlotId{index, comps_[index].generation};
