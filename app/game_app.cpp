@@ -20,6 +20,7 @@
 #include "game/pref_keys.h"
 #include "scenes/game_scene.h"
 #include "scenes/sounds.h"
+#include "services/ad_provider.h"
 
 namespace rf::app {
 
@@ -37,6 +38,17 @@ eng::Key ToEngineKey(scenario::KeyName k) {
     case scenario::KeyName::Enter: return eng::Key::Enter;
   }
   return eng::Key::Back;
+}
+
+rf::AdProviderMode ToProviderMode(AdsMode m) {
+  switch (m) {
+    case AdsMode::Reward: return rf::AdProviderMode::Reward;
+    case AdsMode::Abort: return rf::AdProviderMode::Abort;
+    case AdsMode::FailShow: return rf::AdProviderMode::FailShow;
+    case AdsMode::FailLoad: return rf::AdProviderMode::FailLoad;
+    case AdsMode::SlowLoad: return rf::AdProviderMode::SlowLoad;
+  }
+  return rf::AdProviderMode::Reward;
 }
 
 std::filesystem::path DefaultDataDir() {
@@ -89,6 +101,7 @@ bool GameApp::Boot() {
   e.random().Seed(options_.seed.value_or(1));
   if (trace_.enabled()) trace_.Attach(e);
   e.Context<AdsSettings>() = ads_;
+  e.Context<rf::AdSettings>().mode = ToProviderMode(ads_.mode);
 
   std::shared_ptr<eng::Preferences> prefs = eng::SqlitePreferences::Open(dataDir_ / "prefs.db", e.log());
   eng::Engine* ep = &e;
@@ -230,6 +243,7 @@ void GameApp::Apply(const ScenarioCommand& command) {
         } else if constexpr (std::is_same_v<T, scenario::Ads>) {
           ads_.mode = a.mode;
           e.Context<AdsSettings>() = ads_;
+          e.Context<rf::AdSettings>().mode = ToProviderMode(a.mode);
         }
       },
       command.action);

@@ -314,7 +314,7 @@ void BuildGameScene(eng::Engine& e) {
 
   // --------------------------------------------- lose screen and level end
   eng::GameObject& lose = FullScreen(e, "lose screen", canvas);
-  Panel(lose, {0, 0, 0, 0.5f}, eng::Image::Shape::Rectangle);
+  Panel(lose, {0, 0, 0, 0.7f}, eng::Image::Shape::Rectangle);
   auto& pauseSeq = lose.AddComponent<PauseSequenceManager>();
   pauseSeq.adManager = eng::RefOf(&ads);
   pauseSeq.gm = gmRef;
@@ -342,7 +342,7 @@ void BuildGameScene(eng::Engine& e) {
   pauseSeq.textTimeLeft = eng::RefOf(digits.GetComponent<eng::Text>());
   eng::GameObject& offerHint = UiNode(e, "offer hint", offer, {0.5f, 0.5f}, {680, 60}, {0, -170});
   Label(offerHint, "Tap to watch a video and revive", 34, kPaper);
-  auto& decline = MakeButton(e, "decline", offer, {0.5f, 0.5f}, {320, 96}, {0, -320}, "No thanks",
+  auto& decline = MakeButton(e, "decline", offer, {0.5f, 0.5f}, {320, 96}, {0, -470}, "No thanks",
                              {1, 1, 1, 0.18f}, kPaper, 36);
   decline.onClick.AddListener([psRef] {
     if (auto* p = psRef.Get()) p->OnDeclineReviveOfferPress();

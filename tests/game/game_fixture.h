@@ -87,10 +87,11 @@ class GameFixture : public ::testing::Test {
       if (auto* a = engine->FindObject("arm " + std::to_string(i)))
         if (auto* c = a->GetComponent<eng::Collider>()) c->SetEnabled(false);
   }
-  int Count(std::string_view prefix) const {
+  // Events of this name.
+  int Count(std::string_view name) const {
     int n = 0;
     for (auto& e : events) {
-      if (e.rfind(prefix, 0) == 0) ++n;
+      if (e.rfind(name, 0) == 0 && (e.size() == name.size() || e[name.size()] == ' ')) ++n;
     }
     return n;
   }
