@@ -197,3 +197,19 @@ TEST_F(HeadlessRun, FirstLevelPlayedWithTwoTurnsCompletesAndProgressSurvivesARes
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeadlessRun, AdsModeChoosesBetweenTheOfferAndThePlainMessage) {
+  WriteScenario("s.scn", "0.2 press start\n0.4 press hint\n13 quit\n");
+  RunResult offer = Run("--headless --data-dir a --ads reward --scenario s.scn --trace -");
+  EXPECT_NE(offer.out.find(R"("ev":"lose_screen","kind":"offer")"), std::string::npos) << offer.out;
+  RunResult plain = Run("--headless --data-dir b --ads fail-load --scenario s.scn --trace -");
+  EXPECT_NE(plain.out.find(R"("ev":"lose_screen","kind":"plain")"), std::string::npos) << plain.out;
+  // The scenario verb switches it for the next load.
+  WriteScenario("v.scn", "0 ads fail-load\n0.2 press start\n0.4 press hint\n13 quit\n");
+  RunResult verb = Run("--headless --data-dir c --scenario v.scn --trace -");
+  EXPECT_NE(verb.out.find(R"("ev":"lose_screen","kind":"plain")"), std::string::npos) << verb.out;
+}
+
+}  // namespace
