@@ -42,7 +42,10 @@ void Player::OnTriggerEnter(eng::Collider& other) {
   GameManager* gm = Manager();
   if (gm && gm->GetPaused()) return;
   if (o.CompareTag("Ignore")) return;
-  if (o.CompareTag("KillBall")) engine().Destroy(o);
+  if (o.CompareTag("KillBall")) {
+    engine().Destroy(o);
+    engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "arm"}});
+  }
   Flash(gameObject());
   Flash(o);
   if (gm) gm->OnPlayerCollided(o);

@@ -3,9 +3,14 @@
 #include <array>
 #include <cmath>
 
+#include "arena/destroy_on_touch.h"
+#include "arena/moving_obstacle.h"
+#include "arena/obstacle_enemy.h"
 #include "arena/shrink.h"
 #include "engine/physics/physics.h"
 #include "engine/render/shape_renderer.h"
+#include "engine/tween/tween.h"
+#include "scenes/sounds.h"
 
 namespace rf::scene {
 
@@ -122,6 +127,12 @@ eng::Template KillBallRing() {
       ChildAt(o, "stud", {p.x, 0, p.y}).AddComponent<eng::ShapeRenderer>().SetDisc(0.14f, 16);
     }
     RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
+    // The balls set off as the ring is sucked in: the player sees where they
+    // come from and has the whole flight to turn a piece into their way.
+    auto spawner = eng::RefOf(&o.AddComponent<KillBallSpawner>());
+    o.GetComponent<Shrink>()->onSuckIn.AddListener([spawner] {
+      if (auto* k = spawner.Get()) k->SpawnKillBalls();
+    });
   };
 }
 
@@ -149,6 +160,21 @@ eng::Template EnemyPiece() {
     e.SetDisc(0.28f, 20);
     e.SetColor({1, 1, 1, 1});
     o.AddComponent<eng::CircleCollider>(0.85f, eng::Vec2{0, kPieceMid});
+    o.AddComponent<ObstacleEnemy>().obstacleTemplate = EnemyRing();
+  };
+}
+
+eng::Template EnemyRing() {
+  return [](eng::GameObject& o) {
+    // Not scored: the level counts the enemy, not what it adds.
+    Piece(o, 'w', "enemy ring").reportSuckIn = false;
+    o.AddTag("Dont Color");
+    // Built at twice a wave piece's spawn size, so that the enemy's halving
+    // lets it come in from the rim like any wave.
+    o.transform().SetLocalScale({4, 6, 4});
+    Ring(o, kRingInner, kRingOuter, kRingHalfAngle);
+    o.GetComponent<eng::ShapeRenderer>()->SetColor({0.85f, 0.3f, 0.33f, 1});
+    RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
   };
 }
 
@@ -161,6 +187,7 @@ eng::Template MovingRing() {
                                    Polar(kRingOuter + 0.08f, 0)};
     ChildAt(o, "moving mark", {}).AddComponent<eng::ShapeRenderer>().SetPolygon(arrow);
     RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
+    o.AddComponent<MovingObstacle>();
   };
 }
 
@@ -175,6 +202,13 @@ eng::Template KillBall() {
     r.SetColor({0.95f, 0.2f, 0.25f, 1});
     o.AddComponent<eng::Rigidbody>();
     o.AddComponent<eng::CircleCollider>(0.45f);
+    auto& d = o.AddComponent<DestroyOnTouch>();
+    d.soundOnDestroy = sounds::Destruction();
+    d.burstTemplate = Burst({0.95f, 0.2f, 0.25f, 1});
+    o.AddComponent<PlayerKillBall>();
+    // Long enough to cross from its spawn point (23 units out at 3 units a
+    // second) to the arms, with time to spare for a pause.
+    o.AddComponent<DestroyOutOfScreen>().maxAliveTime = kKillBallLifetime;
   };
 }
 
@@ -187,6 +221,29 @@ eng::Template CannonBall() {
     r.SetColor({0.15f, 0.15f, 0.2f, 1});
     o.AddComponent<eng::Rigidbody>();
     o.AddComponent<eng::CircleCollider>(0.35f);
+    auto& c = o.AddComponent<rf::CannonBall>();
+    c.soundOnDestroy = sounds::Destruction();
+    c.burstTemplate = Burst({0.15f, 0.15f, 0.2f, 1});
+    o.AddComponent<DestroyOutOfScreen>();
+  };
+}
+
+eng::Template Burst(eng::Color color) {
+  return [color](eng::GameObject& o) {
+    o.SetName("burst");
+    o.SetTag("Ignore");
+    o.AddComponent<SelfDestruct>().delay = 0.3f;
+    auto& tweens = eng::Tweens::Of(o.engine());
+    constexpr int kBits = 7;
+    for (int i = 0; i < kBits; ++i) {
+      eng::GameObject& bit = ChildAt(o, "burst bit", {0, 0.6f, 0});
+      auto& r = bit.AddComponent<eng::ShapeRenderer>();
+      r.SetDisc(0.16f, 10);
+      r.SetColor(color);
+      eng::Vec2 out = Polar(1.1f, 360.0f / kBits * static_cast<float>(i) + 20.0f);
+      tweens.MoveLocal(bit, {out.x, 0.6f, out.y}, 0.28f).SetEase(eng::Ease::OutCubic);
+      tweens.Color(bit, {color.r, color.g, color.b, 0}, 0.28f).SetEase(eng::Ease::InQuad);
+    }
   };
 }
 

@@ -30,6 +30,8 @@ inline constexpr float kArmLength = 1.0f;
 inline constexpr float kBreakerDistance = 5.0f;
 inline constexpr float kBreakerWidth = 0.7f;
 inline constexpr float kBreakerLength = 1.4f;
+// Kill balls live this long (seconds) before they fade out.
+inline constexpr float kKillBallLifetime = 15.0f;
 // The visible arena's rim.
 inline constexpr float kArenaRadius = 13.2f;
 
@@ -43,8 +45,12 @@ eng::Template PointyPiece();
 eng::Template KillBallRing();
 eng::Template UnbreakableRing();
 eng::Template EnemyPiece();
+// What the enemy adds: a plain ring that scores nothing.
+eng::Template EnemyRing();
 eng::Template MovingRing();
 eng::Template KillBall();
 eng::Template CannonBall();
+// A short puff of small discs where a ball breaks.
+eng::Template Burst(eng::Color color);
 
 }  // namespace rf::scene

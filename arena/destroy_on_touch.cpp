@@ -1,0 +1,149 @@
+#include "arena/destroy_on_touch.h"
+
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/tween/tween.h"
+#include "game/game_manager.h"
+
+namespace rf {
+
+namespace {
+
+// A renderer of the object (or its parts) that the main camera shows now;
+// an object without one counts as off screen.
+bool OnScreen(const eng::GameObject& obj) {
+  eng::Camera* cam = eng::Camera::main(obj.engine());
+  if (!cam) return false;
+  for (auto* r : obj.GetComponentsInChildren<eng::Renderer>())
+    if (r->IsVisibleTo(*cam)) return true;
+  return false;
+}
+
+// The sound and the burst of a ball that breaks, when the player can see it.
+void BreakUp(eng::GameObject& ball, const std::shared_ptr<const eng::AudioClip>& sound, const eng::Template& burst) {
+  if (!OnScreen(ball)) return;
+  eng::Engine& e = ball.engine();
+  if (sound) eng::AudioSource::PlayClipOnce(e, sound, 1.0f);
+  if (burst) e.Instantiate(burst, ball.transform().position());
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ DestroyOnTouch
+
+void DestroyOnTouch::Start() { gm = GameManager::Instance(engine()); }
+
+void DestroyOnTouch::OnCollisionEnter(const eng::Collision& collision) {
+  if (collision.gameObject) Hit(*collision.gameObject);
+}
+
+void DestroyOnTouch::OnTriggerEnter(eng::Collider& other) {
+  // Another trigger that is not an arm (a breaker, a destroy volume) is part
+  // of the arena and deals with the ball itself; a ball reaching a breaker
+  // during its cool-down must not remove the breaker.
+  if (other.isTrigger() && !other.gameObject().CompareTag("Player")) return;
+  Hit(other.gameObject());
+}
+
+void DestroyOnTouch::Hit(eng::GameObject& other) {
+  if (other.CompareTag("Ignore")) return;
+  if (other.CompareTag("Player")) {
+    // The arm's own contact rule removes a kill ball; this one only reports.
+    if (!gm) gm = GameManager::Instance(engine());
+    if (auto* g = gm.Get()) g->OnPlayerCollided(gameObject());
+    return;
+  }
+  bool unbreakable = other.HasTag("Unbreakable");
+  if (!unbreakable) DestroyWithEffect(other);
+  if (gameObject().HasTag("KillBall")) {
+    engine().log().Info("Kill ball");
+    engine().trace().Emit("killball_hit", {{"what", other.name()}, {"broke", !unbreakable}});
+  }
+  BreakUp(gameObject(), soundOnDestroy, burstTemplate);
+  DestroyWithEffect(gameObject());
+}
+
+void DestroyOnTouch::DestroyWithEffect(eng::GameObject& target, float seconds, std::string_view by) {
+  eng::Engine& e = target.engine();
+  e.trace().Emit("destroyed", {{"what", target.name()}, {"by", by}});
+  target.SendMessageUpwards<OnDestroyedReceiver>([](OnDestroyedReceiver& r) { r.OnDestroyed(); });
+  eng::ObjectHandle h = target.handle();
+  eng::Engine* ep = &e;
+  // The tween layer drops the tween (and so this call) if the target goes first.
+  eng::Tweens::Of(e)
+      .Color(target, eng::Color(1, 1, 1, 0), seconds)
+      .SetEase(eng::Ease::OutQuad)
+      .SetOnComplete([h, ep] {
+        if (eng::GameObject* o = h.Get()) ep->Destroy(*o);
+      });
+}
+
+// --------------------------------------------------------------- CannonBall
+
+void CannonBall::OnCollisionEnter(const eng::Collision& collision) {
+  if (spent || !collision.gameObject) return;
+  eng::GameObject& other = *collision.gameObject;
+  if (other.CompareTag("Ignore")) return;
+  spent = true;
+  bool unbreakable = other.HasTag("Unbreakable");
+  if (!unbreakable) DestroyOnTouch::DestroyWithEffect(other, t, "ball");
+  engine().trace().Emit("ball_hit", {{"ball", gameObject().name()}, {"what", other.name()}, {"broke", !unbreakable}});
+  BreakUp(gameObject(), soundOnDestroy, burstTemplate);
+  DestroyOnTouch::DestroyWithEffect(gameObject(), t, "ball");
+}
+
+// ---------------------------------------------------------- KillBallSpawner
+
+void KillBallSpawner::Start() { gm = GameManager::Instance(engine()); }
+
+void KillBallSpawner::SpawnKillBalls() {
+  if (!gm) gm = GameManager::Instance(engine());
+  if (auto* g = gm.Get()) g->SpawnKillBalls();
+}
+
+// ----------------------------------------------------------- TriggerDestroy
+
+void TriggerDestroy::Start() { initScale = transform().localScale(); }
+
+void TriggerDestroy::OnTriggerEnter(eng::Collider& other) {
+  eng::GameObject& o = other.gameObject();
+  if (o.CompareTag("Ignore")) return;
+  transform().SetLocalScale(initScale);
+  eng::Tweens::Of(engine())
+      .Scale(gameObject(), initScale + eng::Vec3{0.5f, 0, 0.5f}, 0.04f)
+      .SetLoopPingPong(1)
+      .SetEase(eng::Ease::InQuad);
+  engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "volume"}});
+  engine().Destroy(o);
+}
+
+// ------------------------------------------------------- DestroyOutOfScreen
+
+void DestroyOutOfScreen::Start() { aliveSince = engine().time(); }
+
+void DestroyOutOfScreen::Update() {
+  if (transform().position().Length() > kMaxDistance) {
+    engine().trace().Emit("destroyed", {{"what", gameObject().name()}, {"by", "range"}});
+    Dest();
+    return;
+  }
+  if (engine().time() - aliveSince > maxAliveTime) {
+    // Repeated every frame until the first scheduled removal has run.
+    eng::Tweens::Of(engine()).Color(gameObject(), eng::Color(0, 0, 0, 0), 0.1f).SetEase(eng::Ease::OutQuad);
+    Invoke([this] { Dest(); }, 0.1f);
+  }
+}
+
+void DestroyOutOfScreen::Dest() { engine().Destroy(gameObject()); }
+
+// ------------------------------------------------------------- SelfDestruct
+
+void SelfDestruct::Start() {
+  Invoke([this] { engine().Destroy(gameObject()); }, delay);
+}
+
+}  // namespace rf
