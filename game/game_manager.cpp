@@ -55,7 +55,7 @@ std::array<eng::GameObject*, kArms> GameManager::Objects(const std::array<eng::O
   return out;
 }
 
-const Level& GameManager::CurrentLevelRecord() const { return Levels()[static_cast<std::size_t>(currentLevel)]; }
+const Level& GameManager::CurrentLevelRecord() const { return Levels()[static_cast<std::size_t>(playedLevel)]; }
 
 float GameManager::GetShrinkSpeed() const { return CurrentLevelRecord().speed; }
 
@@ -111,6 +111,7 @@ void GameManager::InitLevel() {
   levelComplete = false;
   if (auto* t = currentScoreText.Get()) t->SetText(static_cast<float>(currentScore));
   AnalyticsManager::Of(engine()).ReportLevelStart(currentLevel);
+  playedLevel = currentLevel;
   const Level& level = CurrentLevelRecord();
 
   for (auto* kb : engine().FindObjectsWithTag("KillBall")) engine().Destroy(*kb);

@@ -127,6 +127,9 @@ class GameManager : public eng::Component {
   void ScheduleGoToNextLevel(float delay);
 
   int currentLevel = 0;
+  // The level this scene load plays; currentLevel moves on at completion while
+  // the rest of this level's pieces are still coming.
+  int playedLevel = 0;
   int currentScore = 0;
   int scoreThisLevel = 0;
   int countLeft = 0;

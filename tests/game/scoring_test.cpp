@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "game_fixture.h"
+#include "levels/catalogue.h"
 #include "ui/text_setter.h"
 
 namespace rf::testing {
@@ -196,6 +197,27 @@ TEST_F(Scoring, AJoltLastsThreeToFourFramesAndRepeatedShakesDoNotDrift) {
   EXPECT_NEAR(cam->transform().position().z, rest.z - shaker->defaultStrength, 1e-5);
   Frame(5);
   EXPECT_EQ(cam->transform().position(), rest);
+}
+
+}  // namespace
+}  // namespace rf::testing
+
+namespace rf::testing {
+namespace {
+
+TEST_F(Scoring, AfterCompletionTheRestOfTheSameLevelKeepsComing) {
+  Boot(3);  // speed 0.6; level 4 plays at 0.45
+  DisarmArms();
+  StartPlaying();
+  for (int i = gm().GetCountLeft(); i > 0; --i) gm().OnRingSuckIn(true);
+  Seconds(1.1f);
+  ASSERT_TRUE(gm().GetLevelComplete());
+  ASSERT_EQ(gm().GetCurrentLevel(), 4);
+  EXPECT_FLOAT_EQ(gm().GetShrinkSpeed(), Levels()[3].speed) << "pieces still shrink at this level's speed";
+  int wave = gm().GetWave();
+  FramesUntil([&] { return gm().GetWave() > wave; });
+  EXPECT_EQ(Count("wave"), wave + 1);
+  EXPECT_EQ(&gm().CurrentLevelRecord(), &Levels()[3]) << "the rows come from the level being played";
 }
 
 }  // namespace
