@@ -373,15 +373,15 @@ std::vector<Level> BuildLevels() {
 
   // Longer arms: they meet a wave earlier, so gaps must be held longer.
   levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLong}), Grid({  // 21
-      "ppppp...",
+      ".ppppp..",
       "........",
       "..pppp..",
       "........",
-      "p...pppp",
+      "...ppppp",
       "........",
-      "pppp....",
+      ".pppp...",
       "........",
-      "...pppp.",
+      "....pppp",
   }));
   levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLong}), Grid({  // 22
       "ww......",
@@ -397,19 +397,19 @@ std::vector<Level> BuildLevels() {
       "ww......",
   }));
   levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLonger}), Grid({  // 23
-      "w.......",
-      "....w...",
       ".w......",
-      ".....w..",
+      "....w...",
       "..w.....",
-      "......w.",
+      ".....w..",
       "...w....",
+      "......w.",
       ".......w",
-      "w.......",
-      "...w....",
-      "......w.",
-      ".w......",
+      "..w.....",
       "....w...",
+      ".w......",
+      "......w.",
+      "...w....",
+      ".....w..",
   }));
   levels.emplace_back(speedEdgyLevels, kArms02, kStill, Mods({MakeLong}), Grid({  // 24
       "c.......",
@@ -470,33 +470,33 @@ std::vector<Level> BuildLevels() {
 
   // Arms moved outward.
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({OffsetLong}), Grid({  // 28
-      "www.....",
-      "...www..",
-      "w.....ww",
-      "..www...",
-      ".....www",
       ".www....",
+      "...www..",
+      ".....www",
+      "..www...",
       "....www.",
-      "ww.....w",
+      ".www....",
+      "...www..",
+      "..www...",
   }));
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({OffsetLong}), Grid({  // 29
-      "wwwww...",
-      "..wwwww.",
-      "ww...www",
-      "wwww...w",
       ".wwwww..",
-      "w...wwww",
-      "www...ww",
+      "..wwwww.",
+      "...wwwww",
+      ".ww.www.",
+      ".www.ww.",
+      "..wwwww.",
+      ".wwwww..",
       "...wwwww",
   }));
   levels.emplace_back(speedSlow, kArms02, kStill, Mods({OffsetLong}), Grid({  // 30
-      "w...w...",
-      ".ww.....",
-      "....ww..",
+      ".w.w....",
       "..w...w.",
-      "ww......",
-      "...w...w",
-      ".....ww.",
+      ".ww.....",
+      "...w.w..",
+      "......ww",
+      ".w....w.",
+      "..w..w..",
   }));
 
   // Two turning arms; the two gaps of every ring face each other.
@@ -516,47 +516,47 @@ std::vector<Level> BuildLevels() {
 
   // Arms sliding in and out.
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveInOut}), Grid({  // 32
-      "w.......",
+      ".w......",
       "....w...",
-      "w...w...",
+      ".w..w...",
       "..w.....",
       "......w.",
       "..w...w.",
       ".w......",
       ".w...w..",
       "...w...w",
-      "w.......",
-      "w...w...",
+      ".....w..",
+      "..w.w...",
       ".....w..",
       "...w...w",
   }));
   levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveInOut}), Grid({  // 33
       "..w.....",
-      "w.w.....",
+      ".ww.....",
       "......w.",
-      "....w.w.",
+      ".....ww.",
       ".w......",
       ".w.w....",
       ".....w..",
       ".....w.w",
-      "w.......",
-      "..w.w...",
+      "...w....",
+      "..w..w..",
       "...w....",
       ".w.....w",
-      "....w...",
+      "......w.",
   }));
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveInOut}), Grid({  // 34
-      "cccc....",
-      "....cccc",
-      "cc..cc..",
-      "..cc..cc",
-      "cccc....",
       ".cccc...",
-      "...cccc.",
-      "c.c.c.c.",
-      "cc....cc",
+      "....cccc",
+      ".cc..cc.",
+      "..cc..cc",
+      ".cccc...",
       "..cccc..",
-      "c..cc..c",
+      "...cccc.",
+      ".c.c.c.c",
+      ".cc...cc",
+      "..cccc..",
+      ".c.cc..c",
   }));
 
   // Cannons: a light wave is sucked in and fires the shot that opens the full
@@ -1022,19 +1022,19 @@ std::vector<Level> BuildLevels() {
       "...p....",
   }));
   levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 59
-      "w.......",
-      "....w...",
-      "w...w...",
+      ".w......",
+      ".....w..",
+      ".w...w..",
       "..w.....",
       "......w.",
       "..w...w.",
       ".w......",
       ".w...w..",
-      "...w...w",
-      "w.......",
-      "w...w...",
+      "..w...w.",
+      "......w.",
+      "..w..w..",
       ".....w..",
-      "...w...w",
+      ".w....w.",
   }));
   levels.emplace_back(speedSlow, kAllArms, kStill, Mods({MoveDiagonal}), Grid({  // 60
       "p.......",
@@ -1423,17 +1423,17 @@ std::vector<Level> BuildLevels() {
       "..w.....",
   }));
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide, OffsetLong}), Grid({  // 86
-      "ww......",
+      ".ww.....",
       "..ww....",
       "....ww..",
       "......ww",
-      "ww......",
-      "....ww..",
       ".ww.....",
+      "....ww..",
+      "...ww...",
       ".....ww.",
       "...ww...",
-      "w......w",
-      "ww......",
+      ".w.....w",
+      "..ww....",
   }));
   levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Mods({MakeWide, OffsetLong}), Grid({  // 87
       "......ww",
@@ -1450,14 +1450,14 @@ std::vector<Level> BuildLevels() {
   }));
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide, MoveInOut}), Grid({  // 88
       "..w.....",
-      "w.w.....",
+      ".ww.....",
       "......w.",
       "....w.w.",
       ".w......",
       ".w.w....",
       ".....w..",
       ".....w.w",
-      "w.......",
+      "...w....",
       "..w.w...",
       "...w....",
       ".w.....w",

@@ -1,0 +1,326 @@
+#include "app/replay.h"
+
+#include <cinttypes>
+#include <fstream>
+#include <sstream>
+
+#include "app/text_parse.h"
+
+namespace rf::app {
+
+namespace {
+
+constexpr std::string_view kMagic = "ringfall-replay";
+
+std::string QuoteText(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// Words of a line; a word may be double-quoted with \" \\ \n inside.
+bool SplitWords(std::string_view line, std::vector<std::string>& words) {
+  words.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < line.size()) {
+          char n = line[i++];
+          w += n == 'n' ? '\n' : n;
+          continue;
+        }
+        w += c;
+      }
+      if (!closed) return false;
+    } else {
+      while (i < line.size() && line[i] != ' ') w += line[i++];
+    }
+    words.push_back(std::move(w));
+  }
+  return true;
+}
+
+std::string Encode(const ReplayAction& a) {
+  std::string out(1, a.code);
+  switch (a.code) {
+    case 'P':
+    case 'A':
+    case 'C':
+      out += ' ' + QuoteText(a.text);
+      break;
+    case 'D':
+    case 'E':
+    case 'M':
+    case 'd':
+    case 'm':
+      out += ' ' + std::to_string(a.x) + ' ' + std::to_string(a.y);
+      break;
+    case 'K':
+      out += ' ' + a.text + ' ' + std::to_string(a.x);
+      break;
+    case 'S':
+      out += ' ' + QuoteText(a.text) + (a.isString ? " s " + QuoteText(a.value) : " i " + std::to_string(a.x));
+      break;
+    case 'T': {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, " %08" PRIx32, a.bits);
+      out += buf;
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+std::string PrefLine(const std::string& key, const eng::PreferenceValue& v) {
+  if (const int* i = std::get_if<int>(&v)) return "pref " + QuoteText(key) + " i " + std::to_string(*i);
+  return "pref " + QuoteText(key) + " s " + QuoteText(std::get<std::string>(v));
+}
+
+}  // namespace
+
+std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t hash) {
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+ReplayWriter::~ReplayWriter() { Close(); }
+
+bool ReplayWriter::Open(const std::string& path, std::string& error) {
+  file_.reset(std::fopen(path.c_str(), "wb"));
+  if (!file_) {
+    error = "cannot write the record " + path;
+    return false;
+  }
+  hash_ = Fnv1a64("");
+  return true;
+}
+
+void ReplayWriter::Line(const std::string& text) {
+  if (!file_) return;
+  std::string line = text + "\n";
+  hash_ = Fnv1a64(line, hash_);
+  if (std::fwrite(line.data(), 1, line.size(), file_.get()) != line.size()) failed_ = true;
+}
+
+void ReplayWriter::Header(std::uint64_t seed, int fps, std::optional<WindowSize> size, AdsMode ads) {
+  Line(std::string(kMagic) + " " + std::to_string(kReplayVersion));
+  Line("seed " + std::to_string(seed));
+  Line("fps " + std::to_string(fps));
+  Line(size ? "size " + std::to_string(size->width) + " " + std::to_string(size->height) : "size -");
+  Line("ads " + std::string(ToString(ads)));
+}
+
+void ReplayWriter::BeginRun(const std::vector<std::pair<std::string, eng::PreferenceValue>>& prefs) {
+  Line("run");
+  for (const auto& [k, v] : prefs) Line(PrefLine(k, v));
+  lastStep_ = 0;
+}
+
+void ReplayWriter::Add(std::uint64_t step, const ReplayAction& action) {
+  Line(std::to_string(step - lastStep_) + " " + Encode(action));
+  lastStep_ = step;
+}
+
+void ReplayWriter::EndRun(std::uint64_t steps) { Line("end " + std::to_string(steps)); }
+
+bool ReplayWriter::Close() {
+  if (!file_) return !failed_;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "sum %016" PRIx64 "\n", hash_);
+  if (std::fputs(buf, file_.get()) < 0) failed_ = true;
+  if (std::fclose(file_.release()) != 0) failed_ = true;
+  return !failed_;
+}
+
+std::variant<Replay, std::string> ReadReplay(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return path + ": cannot read the record";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseReplay(ss.str(), path);
+}
+
+std::variant<Replay, std::string> ParseReplay(const std::string& text, const std::string& name) {
+  // The checksum first: a damaged or cut-off file is refused as a whole.
+  std::size_t first = text.find('\n');
+  std::string_view head = std::string_view(text).substr(0, first == std::string::npos ? text.size() : first);
+  std::vector<std::string> w;
+  if (!SplitWords(head, w) || w.size() != 2 || w[0] != kMagic) return name + ": not a ringfall record";
+  auto version = ParseInt64(w[1]);
+  if (!version) return name + ": not a ringfall record";
+  if (*version != kReplayVersion)
+    return name + ": recorded in format version " + w[1] + "; this ringfall plays version " +
+           std::to_string(kReplayVersion) + " only";
+  std::size_t sumAt = text.rfind("\nsum ");
+  if (sumAt == std::string::npos || text.empty() || text.back() != '\n')
+    return name + ": the record is truncated (no checksum at its end)";
+  std::string_view sumLine = std::string_view(text).substr(sumAt + 5, text.size() - sumAt - 6);
+  std::uint64_t want = 0;
+  if (sumLine.size() != 16 || std::sscanf(std::string(sumLine).c_str(), "%" SCNx64, &want) != 1)
+    return name + ": the record is truncated (no checksum at its end)";
+  if (Fnv1a64(std::string_view(text).substr(0, sumAt + 1)) != want)
+    return name + ": the record is damaged (its checksum does not match)";
+
+  Replay r;
+  std::istringstream lines(text.substr(0, sumAt + 1));
+  std::string line;
+  int number = 0;
+  ReplayRun* run = nullptr;
+  std::uint64_t step = 0;
+  bool ended = true;
+  auto fail = [&](const std::string& what) -> std::string {
+    return name + ":" + std::to_string(number) + ": " + what;
+  };
+  while (std::getline(lines, line)) {
+    ++number;
+    if (number == 1) continue;
+    if (!SplitWords(line, w) || w.empty()) return fail("unreadable line");
+    const std::string& k = w[0];
+    if (!run) {
+      if (k == "seed" && w.size() == 2) {
+        auto v = ParseUint64(w[1]);
+        if (!v) return fail("bad seed");
+        r.seed = *v;
+      } else if (k == "fps" && w.size() == 2) {
+        auto v = ParseInt64(w[1]);
+        if (!v || *v < Options::kMinFps || *v > Options::kMaxFps) return fail("bad frame rate");
+        r.fps = static_cast<int>(*v);
+      } else if (k == "size" && (w.size() == 2 || w.size() == 3)) {
+        if (w.size() == 2) {
+          if (w[1] != "-") return fail("bad size");
+        } else {
+          auto a = ParseInt64(w[1]), b = ParseInt64(w[2]);
+          if (!a || !b || *a < 1 || *b < 1 || *a > Options::kMaxWindowSide || *b > Options::kMaxWindowSide)
+            return fail("bad size");
+          r.size = WindowSize{static_cast<int>(*a), static_cast<int>(*b)};
+        }
+      } else if (k == "ads" && w.size() == 2) {
+        auto m = ParseAdsMode(w[1]);
+        if (!m) return fail("bad ads mode");
+        r.ads = *m;
+      } else if (k != "run") {
+        return fail("unknown header line");
+      }
+    }
+    if (k == "run") {
+      if (!ended) return fail("a run begins before the last one ended");
+      r.runs.emplace_back();
+      run = &r.runs.back();
+      step = 0;
+      ended = false;
+      continue;
+    }
+    if (!run) continue;
+    if (ended) return fail("an action outside a run");
+    if (k == "pref") {
+      if (w.size() != 4 || (w[2] != "i" && w[2] != "s")) return fail("bad preference");
+      if (w[2] == "i") {
+        auto v = ParseInt64(w[3]);
+        if (!v || *v < INT32_MIN || *v > INT32_MAX) return fail("bad preference");
+        run->prefs.emplace_back(w[1], static_cast<int>(*v));
+      } else {
+        run->prefs.emplace_back(w[1], w[3]);
+      }
+      continue;
+    }
+    if (k == "end") {
+      auto v = w.size() == 2 ? ParseUint64(w[1]) : std::nullopt;
+      if (!v || *v < step) return fail("bad end of run");
+      run->steps = *v;
+      ended = true;
+      continue;
+    }
+    auto delta = ParseUint64(k);
+    if (!delta || w.size() < 2 || w[1].size() != 1) return fail("bad action");
+    step += *delta;
+    ReplayAction a;
+    a.code = w[1][0];
+    const std::size_t n = w.size();
+    auto num = [&](std::size_t i) { return i < n ? ParseInt64(w[i]) : std::nullopt; };
+    switch (a.code) {
+      case 'P':
+      case 'A':
+      case 'C':
+        if (n != 3) return fail("bad action");
+        a.text = w[2];
+        if (a.code == 'A' && !ParseAdsMode(a.text)) return fail("bad ads mode");
+        break;
+      case 'D':
+      case 'E':
+      case 'M':
+      case 'd':
+      case 'm': {
+        auto x = num(2), y = num(3);
+        if (n != 4 || !x || !y) return fail("bad touch");
+        a.x = *x;
+        a.y = *y;
+        break;
+      }
+      case 'K': {
+        auto d = num(3);
+        if (n != 4 || !d || (*d != 0 && *d != 1)) return fail("bad key");
+        a.text = w[2];
+        a.x = *d;
+        break;
+      }
+      case 'S':
+        if (n != 5 || (w[3] != "i" && w[3] != "s")) return fail("bad preference");
+        a.text = w[2];
+        if (w[3] == "s") {
+          a.isString = true;
+          a.value = w[4];
+        } else {
+          auto v = num(4);
+          if (!v) return fail("bad preference");
+          a.x = *v;
+        }
+        break;
+      case 'T': {
+        unsigned int bits = 0;
+        if (n != 3 || w[2].size() != 8 || std::sscanf(w[2].c_str(), "%x", &bits) != 1) return fail("bad frame time");
+        a.bits = bits;
+        break;
+      }
+      case 'U':
+      case 'u':
+      case 'R':
+      case 'Q':
+        if (n != 2) return fail("bad action");
+        break;
+      default:
+        return fail("unknown action '" + w[1] + "'");
+    }
+    run->actions.emplace_back(step, std::move(a));
+  }
+  if (!ended) return name + ": the record is truncated (a run without its end)";
+  if (r.runs.empty()) return name + ": the record holds no run";
+  return r;
+}
+
+}  // namespace rf::app

@@ -1,0 +1,219 @@
+// The whole game at its busiest: one frame of the level and moment where the
+// built-in player sees the most pieces and balls at once, simulated only and
+// then drawn headless at 720 x 1280; and the start-up of the game scene up to
+// its first drawn frame.
+//
+// RINGFALL_BENCH_LEVEL picks the level (scripts/bench passes the busiest one
+// the catalogue run found); without it, level 49.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "app/game_app.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/preferences.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
+#include "game/pref_keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rf::app::AutoPlayer;
+using rf::app::GameApp;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kWindow = 60;  // frames measured from the busiest moment on
+
+int BenchLevel() {
+  const char* v = std::getenv("RINGFALL_BENCH_LEVEL");
+  return v ? std::atoi(v) : 49;
+}
+
+// The player's hand straight into the input layer, as the program's would.
+class DirectHands : public rf::app::Hands {
+ public:
+  explicit DirectHands(eng::Engine& e) : e_(e) {}
+  void Press(std::string_view control) override {
+    auto& ui = eng::UISystem::Of(e_);
+    if (eng::GameObject* c = ui.FindControl(control)) {
+      auto& in = eng::Input::Of(e_);
+      in.InjectTouchDown(ui.ScreenCenter(*c));
+      in.InjectTouchUp();
+    }
+  }
+  void TouchDown(eng::Vec2 r) override { eng::Input::Of(e_).InjectTouchDown(Target(r)); }
+  void TouchMove(eng::Vec2 r) override { eng::Input::Of(e_).InjectTouchMove(Target(r)); }
+  void TouchUp() override { eng::Input::Of(e_).InjectTouchUp(); }
+
+ private:
+  eng::Vec2 Target(eng::Vec2 r) const {
+    return eng::UISystem::Of(e_).mapping().ToScreen(eng::ReferenceToCanvas(r));
+  }
+  eng::Engine& e_;
+};
+
+// Reading a pixel back waits for the rasteriser, so the figure is the whole frame.
+void Finish(eng::RenderSystem& rs) {
+  std::uint32_t px = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(rs.sdlRenderer(), &one, SDL_PIXELFORMAT_XRGB8888, &px, 4);
+  benchmark::DoNotOptimize(px);
+}
+
+int OnField(eng::Engine& e) {
+  int n = static_cast<int>(e.FindComponents<eng::Rigidbody>().size());
+  if (eng::GameObject* w = e.FindObject("world")) n += static_cast<int>(w->transform().childCount());
+  return n;
+}
+
+// One level played by the built-in player from its start.
+struct Game {
+  fs::path dir;
+  std::unique_ptr<GameApp> app;
+  std::unique_ptr<AutoPlayer> player;
+  std::unique_ptr<DirectHands> hands;
+  int frame = 0;
+
+  explicit Game(int level, bool quiet = true) {
+    dir = fs::temp_directory_path() / ("ringfall-bench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+      eng::Log log;
+      auto prefs = eng::SqlitePreferences::Open(dir / "prefs.db", log);
+      prefs->SetInt(rf::prefs::CurrentLevel, level);
+      prefs->SetInt(rf::prefs::CurrentScore, 0);
+    }
+    rf::app::Options o;
+    o.headless = true;
+    o.dataDir = dir.string();
+    app = std::make_unique<GameApp>(o);
+    std::string error;
+    if (!app->Prepare(error) || !app->Start()) return;
+    if (quiet) app->engine()->log().SetEcho(false);
+    rf::app::AutoplaySettings s;
+    s.continueAfterWin = false;
+    s.retryAfterDeath = false;
+    player = std::make_unique<AutoPlayer>(s);
+    hands = std::make_unique<DirectHands>(*app->engine());
+  }
+  ~Game() {
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  bool ok() const { return app && app->engine(); }
+  void Step() {
+    player->Act(*app->engine(), *hands);
+    app->engine()->Frame(kDt);
+    ++frame;
+  }
+};
+
+// The frame with the most pieces and balls, found once by playing the level.
+int BusiestFrame(int level) {
+  static int cached = -1;
+  if (cached >= 0) return cached;
+  Game g(level);
+  int best = 0, most = -1;
+  for (int i = 0; i < 60 * 120 && g.ok(); ++i) {
+    g.Step();
+    int n = OnField(*g.app->engine());
+    if (n > most) {
+      most = n;
+      best = g.frame;
+    }
+  }
+  cached = best;
+  return cached;
+}
+
+std::unique_ptr<Game> AtBusiest(int level, int frame) {
+  auto g = std::make_unique<Game>(level);
+  while (g->ok() && g->frame < frame) g->Step();
+  return g;
+}
+
+// One frame per repetition, so the repetitions give the spread of frame
+// costs; the game is played on to the next frame between them and started
+// again at its busiest moment when the window is over.
+void Frames(benchmark::State& state, bool draw) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  static std::unique_ptr<Game> g;
+  const int level = BenchLevel();
+  const int peak = BusiestFrame(level);
+  if (!g || !g->ok() || g->frame >= peak + kWindow || g->frame < peak) g = AtBusiest(level, peak);
+  if (!g->ok()) {
+    state.SkipWithError("the game could not start");
+    return;
+  }
+  eng::Engine& e = *g->app->engine();
+  state.counters["level"] = level;
+  state.counters["on_field"] = OnField(e);
+  g->player->Act(e, *g->hands);
+  auto* render = e.FindContext<eng::RenderSystem>();
+  for (auto _ : state) {
+    if (draw && render) render->RequestDraw();
+    e.Frame(kDt);
+    if (draw && render) Finish(*render);
+  }
+  ++g->frame;
+}
+
+double Percentile99(const std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::vector<double> s(v);
+  std::sort(s.begin(), s.end());
+  std::size_t i = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(s.size()))) - 1;
+  return s[std::min(i, s.size() - 1)];
+}
+
+void BM_BusiestFrameSimulation(benchmark::State& state) { Frames(state, false); }
+void BM_BusiestFrameDrawn720x1280(benchmark::State& state) { Frames(state, true); }
+
+// From nothing to the game scene's first drawn frame.
+void BM_GameSceneStartUp(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (auto _ : state) {
+    Game g(0);
+    if (!g.ok()) {
+      state.SkipWithError("the game could not start");
+      return;
+    }
+    auto* render = g.app->engine()->FindContext<eng::RenderSystem>();
+    if (render) render->RequestDraw();
+    g.app->engine()->Frame(kDt);
+    if (render) Finish(*render);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BusiestFrameSimulation)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ComputeStatistics("p99", Percentile99)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusiestFrameDrawn720x1280)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(180)
+    ->ComputeStatistics("p99", Percentile99)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameSceneStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+BENCHMARK_MAIN();
