@@ -221,7 +221,7 @@ std::string HelpText() {
          "  --autoplay              the game plays itself\n"
          "  --record FILE           record the input of the run\n"
          "  --replay FILE           play back a recorded run\n"
-         "  --levels [A-B]          print the level catalogue (or levels A to B)\n"
+         "  --levels [A-B]          print the level catalogue; with --autoplay, play levels A to B\n"
          "  --window-size WxH       initial window size in pixels\n"
          "Values may also be joined: --fps=30.\n";
 }

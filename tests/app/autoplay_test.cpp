@@ -1,6 +1,7 @@
 // The built-in player, run as the program: it wins levels through the touch
 // input alone, within a person's turning speed, and reports each level.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -19,7 +20,7 @@ class AutoplayRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("ringfall-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("ringfall-autoplay-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -2,6 +2,7 @@
 // refused before anything plays, and a replay in a fresh process writes the
 // trace of the run it was recorded from, byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -32,7 +33,7 @@ class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("ringfall-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("ringfall-replay-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
