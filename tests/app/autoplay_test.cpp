@@ -1,6 +1,8 @@
 // The built-in player, run as the program: it wins levels through the touch
 // input alone, within a person's turning speed, and reports each level.
 #include <gtest/gtest.h>
+
+#include "tests/app/program_fixture.h"
 #include <unistd.h>
 
 #include <array>
@@ -16,34 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AutoplayRun : public ::testing::Test {
+class AutoplayRun : public rf::testing::ProgramRun {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ringfall-autoplay-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct RunResult {
-    int exitCode = -1;
-    std::string out;
-  };
-  RunResult Run(const std::string& args, bool withLog = false) {
-    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" RINGFALL_BINARY_DIR "/app/ringfall' " +
-                      args + (withLog ? " 2>&1" : " 2>/dev/null");
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
-
+  // The level lines are the output: keep the log out of it.
+  RunResult Run(const std::string& args, bool withLog = false) { return ProgramRun::Run(args, withLog); }
   static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -51,8 +29,6 @@ class AutoplayRun : public ::testing::Test {
       if (!l.empty()) out.push_back(l);
     return out;
   }
-
-  fs::path dir;
 };
 
 double Number(const std::string& line, const std::string& key) {

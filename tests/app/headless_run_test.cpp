@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include "tests/app/program_fixture.h"
 #include <unistd.h>
 
 #include <array>
@@ -20,42 +22,7 @@ struct RunResult {
   std::string out;
 };
 
-class HeadlessRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ringfall-run-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  void WriteScenario(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-  }
-
-  RunResult Run(const std::string& args) {
-    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" RINGFALL_BINARY_DIR "/app/ringfall' " +
-                      args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
-
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  fs::path dir;
+class HeadlessRun : public rf::testing::ProgramRun {
 };
 
 TEST_F(HeadlessRun, FirstLevelUntouchedEndsOnTheFirstWaveCoveringTheArm) {

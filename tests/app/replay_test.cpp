@@ -2,6 +2,8 @@
 // refused before anything plays, and a replay in a fresh process writes the
 // trace of the run it was recorded from, byte for byte.
 #include <gtest/gtest.h>
+
+#include "tests/app/program_fixture.h"
 #include <unistd.h>
 
 #include <array>
@@ -22,42 +24,7 @@ using rf::app::Replay;
 using rf::app::ReplayAction;
 using rf::app::ReplayWriter;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class TempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ringfall-replay-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct RunResult {
-    int exitCode = -1;
-    std::string out;
-  };
-  RunResult Run(const std::string& args) {
-    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" RINGFALL_BINARY_DIR "/app/ringfall' " +
-                      args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
-
-  fs::path dir;
+class TempDir : public rf::testing::ProgramRun {
 };
 
 ReplayAction Act(char code, std::string text = {}, std::int64_t x = 0, std::int64_t y = 0) {
