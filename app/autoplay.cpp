@@ -210,13 +210,18 @@ struct Track {
   double collapseEnd = 0;
   double swingUntil = -1;
   bool seen = false;
+  bool fullRow = false;  // its row was once seen closed all round
 };
 
 // One piece for the plan.
 struct Piece {
   Polar shape;  // field-relative arc, radii now
   float scale = 1;
-  const Track* track = nullptr;
+  Track* track = nullptr;
+  bool breakable = true;  // grey pieces are not
+  bool enemy = false;     // the red star
+  bool fullRow = false;   // one of a ring that closes (or closed) all round
+  bool cut = false;       // ...and has lost a piece since
 };
 
 struct Ball {
@@ -240,6 +245,7 @@ struct ArmTrack {
   eng::Vec2 lastDir{};
   std::vector<double> turns;  // when the slide changed direction (or began)
   Polar now;
+  bool cannon = false;  // the barrel is showing
   std::vector<eng::Vec2> outline;  // world-space corners now
 };
 
@@ -251,6 +257,14 @@ struct AutoPlayer::State {
   std::map<std::uint64_t, Track> tracks;
   std::map<std::uint64_t, std::pair<double, bool>> ballSeen;  // first seen, seen now
   std::array<ArmTrack, 4> arms;
+  // Breakers as seen: where they stand and how fast they turn.
+  struct BreakerSeen {
+    bool on = false;
+    Polar now;
+    float omega = 0;
+    double t = -1;
+  };
+  std::array<BreakerSeen, 4> breakers;
   double shrinkSeconds = kDefaultShrinkSeconds;
   int shrinkSamples = 0;
   float collapseScale = kDefaultCollapse;
@@ -274,6 +288,7 @@ struct AutoPlayer::State {
     tracks.clear();
     ballSeen.clear();
     arms = {};
+    breakers = {};
     pending = 0;
   }
 
@@ -281,6 +296,9 @@ struct AutoPlayer::State {
   void SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces);
   void SeeArms(eng::Engine& e, std::vector<int>& active);
   void SeeBalls(eng::Engine& e, std::vector<Ball>& balls);
+  void SeeBreakers(eng::Engine& e);
+  std::vector<int> PredictBreaks(const std::vector<Piece>& pieces, const std::vector<std::vector<Polar>>& armAt,
+                                 const std::vector<int>& active, float theta, std::vector<int>& fires) const;
   Polar ArmAt(const ArmTrack& a, double ahead) const;
   bool Menus(eng::Engine& e, Hands& hands, double now);
   void Play(eng::Engine& e, Hands& hands);
@@ -383,6 +401,8 @@ void AutoPlayer::State::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, 
     }
     p.scale = s;
     p.track = &t;
+    p.breakable = !child->HasTag("Unbreakable");
+    p.enemy = child->name() == "enemy";
     pieces.push_back(p);
   }
   for (auto it = tracks.begin(); it != tracks.end();)
@@ -439,6 +459,9 @@ void AutoPlayer::State::SeeArms(eng::Engine& e, std::vector<int>& active) {
     a.outline = outline;
     a.history.push_back({now, c, shape});
     while (a.history.size() > 2 && a.history.front().t < now - 6.5) a.history.pop_front();
+    a.cannon = false;
+    for (eng::GameObject* ch : o->transform().children())
+      if (ch && ch->name() == "cannon" && ch->activeInHierarchy()) a.cannon = true;
     active.push_back(i);
   }
 }
@@ -617,6 +640,106 @@ void AutoPlayer::State::SeeBalls(eng::Engine& e, std::vector<Ball>& balls) {
   for (auto it = ballSeen.begin(); it != ballSeen.end();) it = it->second.second ? std::next(it) : ballSeen.erase(it);
 }
 
+float MidOf(const Polar& p) { return (p.a0 + p.a1) * 0.5f; }
+
+void AutoPlayer::State::SeeBreakers(eng::Engine& e) {
+  const double now = e.timeD();
+  for (std::size_t i = 0; i < breakers.size(); ++i) {
+    BreakerSeen& b = breakers[i];
+    eng::GameObject* o = e.FindObject("breaker " + std::to_string(i));
+    auto* c = o ? o->GetComponent<eng::Collider>() : nullptr;
+    if (!o || !o->activeInHierarchy() || !c || !c->enabled()) {
+      b = {};
+      continue;
+    }
+    Polar shape = SeeCollider(*c);
+    if (!shape.valid) {
+      b = {};
+      continue;
+    }
+    if (b.on && now > b.t) b.omega = static_cast<float>(Wrap180(MidOf(shape) - MidOf(b.now)) / (now - b.t));
+    b.on = true;
+    b.now = shape;
+    b.t = now;
+  }
+}
+
+// The step at which each piece will be broken (by a breaker it shrinks into,
+// or by a cannon ball fired at a suck-in) if the field holds where it is;
+// a full ring then has a hole where the arm will meet it.
+std::vector<int> AutoPlayer::State::PredictBreaks(const std::vector<Piece>& pieces,
+                                                  const std::vector<std::vector<Polar>>& armAt,
+                                                  const std::vector<int>& active, float theta,
+                                                  std::vector<int>& fires) const {
+  constexpr int kNever = std::numeric_limits<int>::max();
+  constexpr int H = kMaxHorizon + 1;
+  constexpr float kBallSpeed = 30.0f;
+  std::vector<int> at(pieces.size(), kNever);
+  auto factor = [&](const Piece& p, int k) {
+    return p.scale > 1e-6f ? ScaleAt(*p.track, p.scale, std::max(0.0, (k - 1) * kStep)) / p.scale : 0.0f;
+  };
+  auto covers = [](const Polar& s, float a) {
+    return s.Full() || std::fabs(Wrap180(a - MidOf(s))) <= (s.a1 - s.a0) * 0.5f;
+  };
+  for (const BreakerSeen& b : breakers) {
+    if (!b.on) continue;
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      const Piece& p = pieces[j];
+      if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
+      for (int k = 1; k <= H && k < at[j]; ++k) {
+        const float f = factor(p, k);
+        if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
+        if (p.shape.r0 * f > b.now.r1) continue;
+        if (covers(p.shape, MidOf(b.now) + b.omega * static_cast<float>(k * kStep) - theta)) {
+          at[j] = k;
+          break;
+        }
+      }
+    }
+  }
+  bool anyCannon = false;
+  for (int i : active) anyCannon = anyCannon || arms[static_cast<std::size_t>(i)].cannon;
+  if (!anyCannon) return at;
+  // Every suck-in fires the cannons as the piece goes.
+  for (std::size_t j = 0; j < pieces.size(); ++j) {
+    for (int k = 1; k <= H && k < at[j]; ++k)
+      if (factor(pieces[j], k) <= 1e-4f) {
+        fires.push_back(k + 1);
+        break;
+      }
+  }
+  std::sort(fires.begin(), fires.end());
+  fires.erase(std::unique(fires.begin(), fires.end()), fires.end());
+  for (int fire : fires) {
+    if (fire > H) break;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      if (!arms[static_cast<std::size_t>(active[i])].cannon) continue;
+      const Polar& arm = armAt[i][static_cast<std::size_t>(fire)];
+      const float line = MidOf(arm) - theta;
+      int hitJ = -1, hitK = kNever;
+      for (std::size_t j = 0; j < pieces.size(); ++j) {
+        const Piece& p = pieces[j];
+        if (at[j] <= fire || !covers(p.shape, line) || (!p.fullRow && p.breakable)) continue;
+        for (int k = fire; k <= H && k < hitK; ++k) {
+          const float ball = arm.r1 + kBallSpeed * static_cast<float>((k - fire) * kStep);
+          const float f = factor(p, k);
+          if (f <= 0 || ball > 20.0f) break;
+          if (ball >= p.shape.r0 * f) {
+            if (ball <= p.shape.r1 * f + 0.5f) {
+              hitJ = static_cast<int>(j);
+              hitK = k;
+            }
+            break;
+          }
+        }
+      }
+      // The first piece in the ball's way stops it; a grey one stays.
+      if (hitJ >= 0 && pieces[static_cast<std::size_t>(hitJ)].breakable) at[static_cast<std::size_t>(hitJ)] = hitK;
+    }
+  }
+  return at;
+}
+
 void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   eng::GameObject* w = world.Get();
   if (!w) return;
@@ -628,10 +751,21 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   }
   std::vector<Piece> pieces;
   SeeField(e, *w, yaw, pieces);
+  // Pieces that appeared together make a row; a row closed all round needs a
+  // breaker's cut.
+  for (std::size_t j = 0; j < pieces.size(); ++j) {
+    float arc = 0;
+    for (const Piece& q : pieces)
+      if (std::fabs(q.track->firstSeen - pieces[j].track->firstSeen) < 1e-6) arc += q.shape.a1 - q.shape.a0;
+    if (arc >= 350.0f) pieces[j].track->fullRow = true;
+    pieces[j].fullRow = pieces[j].track->fullRow;
+    pieces[j].cut = pieces[j].fullRow && arc < 350.0f;
+  }
   std::vector<int> active;
   SeeArms(e, active);
   std::vector<Ball> balls;
   SeeBalls(e, balls);
+  SeeBreakers(e);
   lastGameTime = now;
 
   const double unscaled = e.clock().unscaledTime;
@@ -643,6 +777,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   std::vector<std::vector<Polar>> armAt(active.size());
   int horizon = 0;
   std::vector<std::array<Mask, kMargins.size()>> free;
+  std::vector<int> fires;  // steps at which the cannons will fire
   // Kill balls: the cells that put a piece in a ball's way at each step, and
   // the step by which it must have been stopped.
   constexpr std::size_t kMaxBalls = 2;
@@ -683,12 +818,19 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
         if (r < 0) break;
       }
     }
+    const std::vector<int> broken = PredictBreaks(pieces, armAt, active, theta1, fires);
+    // How far out the cannon balls fly at each step (a little before they are
+    // fired, in case the shot comes early): a row with a gap is kept off them.
+    std::vector<std::vector<float>> shot(kMaxHorizon + 2);
+    for (int f : fires)
+      for (int k = std::max(1, f - 4); k <= std::min(kMaxHorizon + 1, f + 30); ++k)
+        shot[static_cast<std::size_t>(k)].push_back(30.0f * static_cast<float>(std::max(0, k - f) * kStep));
     std::vector<char> gone(pieces.size(), 0);
     for (int k = 1; k <= kMaxHorizon + 1; ++k) {
       const double ahead = (k - 1) * kStep;
       bool anyLeft = false;
       for (std::size_t j = 0; j < pieces.size(); ++j) {
-        if (gone[j]) continue;
+        if (gone[j] || k >= broken[j]) continue;
         const Piece& p = pieces[j];
         auto factor = [&](double when) {
           return p.scale > 1e-6f ? ScaleAt(*p.track, p.scale, std::max(0.0, when)) / p.scale : 0.0f;
@@ -709,6 +851,28 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
             horizon = std::max(horizon, k);
             ClearArc(free[static_cast<std::size_t>(k)][m], arm.a0 - p.shape.a1 - kMargins[m],
                      arm.a1 - p.shape.a0 + kMargins[m]);
+          }
+          // A row with a gap is kept off the breakers, so that it still
+          // counts; only the boldest plans let one through.
+          // A cut ring's other pieces are kept off too, by the safest plans.
+          if (m + 1 >= kMargins.size() || !p.breakable || (p.fullRow && !(p.cut && m == 0)) || p.enemy) continue;
+          for (float flown : shot[static_cast<std::size_t>(k)]) {
+            for (std::size_t i = 0; i < active.size(); ++i) {
+              const Polar& arm = armAt[i][static_cast<std::size_t>(k)];
+              if (!arms[static_cast<std::size_t>(active[i])].cannon || r0 < arm.r1) continue;
+              const float ball = arm.r1 + flown;
+              if (ball < r0 - 1.2f || ball > r1 + 1.2f) continue;
+              const float line = MidOf(arm);
+              horizon = std::max(horizon, k);
+              ClearArc(free[static_cast<std::size_t>(k)][m], line - p.shape.a1 - kMargins[m], line - p.shape.a0 + kMargins[m]);
+            }
+          }
+          for (const auto& b : breakers) {
+            if (!b.on || r0 >= b.now.r1 + kRadialMargin || r1 <= b.now.r0 - kRadialMargin) continue;
+            const float turn = b.omega * static_cast<float>(k * kStep);
+            horizon = std::max(horizon, k);
+            ClearArc(free[static_cast<std::size_t>(k)][m], b.now.a0 + turn - p.shape.a1 - kMargins[m],
+                     b.now.a1 + turn - p.shape.a0 + kMargins[m]);
           }
         }
         // A piece squarely in a ball's path stops it.
@@ -895,7 +1059,30 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
         if (goalStep == 0) goalStep = anyBlock ? anyBlock : due;
         if (goalSet.none()) goalSet = projected(goalStep);
       }
-      if (due > 0 && goalSet.any()) {
+      bool hunting = false;
+      if (due == 0) {
+        // Nothing to dodge: line an enemy up with a cannon for the next shot,
+        // the one that needs the least turn.
+        const int fire = fires.empty() ? 1 : std::min(fires.front(), bestLast);
+        int bestTurn = std::numeric_limits<int>::max(), want = -1;
+        for (const Piece& p : pieces) {
+          if (!p.enemy) continue;
+          for (std::size_t i = 0; i < active.size(); ++i) {
+            if (!arms[static_cast<std::size_t>(active[i])].cannon) continue;
+            const int c = BinOf(MidOf(armAt[i][static_cast<std::size_t>(fire)]) - MidOf(p.shape));
+            const int turn = std::abs(WrapBin(c - startBin + kBins / 2) - kBins / 2);
+            if (turn < bestTurn) {
+              bestTurn = turn;
+              want = c;
+            }
+          }
+        }
+        if (want >= 0 && want != startBin) {
+          goalSet.set(static_cast<std::size_t>(want));
+          hunting = true;
+        }
+      }
+      if ((due > 0 || hunting) && goalSet.any()) {
         int goal = -1;
         int bestScore = std::numeric_limits<int>::max();
         for (int c = 0; c < kBins; ++c) {
