@@ -818,7 +818,72 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
         if (r < 0) break;
       }
     }
-    const std::vector<int> broken = PredictBreaks(pieces, armAt, active, theta1, fires);
+    std::vector<int> broken = PredictBreaks(pieces, armAt, active, theta1, fires);
+    // The nearest closed ring with grey pieces: aim the middle of a plain piece at the breaker
+    // or cannon line, and hold the field there as it cuts. Where the field
+    // stands now the cut may land on a grey piece, nowhere, or only just
+    // inside a plain one's edge.
+    float aimTheta = 0, aimHalf = 0;
+    int aimFrom = 0, aimTo = -1;
+    {
+      constexpr int kNever = std::numeric_limits<int>::max();
+      double rowSeen = -1;
+      float rowR = std::numeric_limits<float>::max();
+      for (std::size_t j = 0; j < pieces.size(); ++j) {
+        const Piece& p = pieces[j];
+        if (!p.fullRow || p.cut || p.enemy) continue;
+        bool plain = false, grey = false;
+        for (std::size_t q = 0; q < pieces.size(); ++q) {
+          if (std::fabs(pieces[q].track->firstSeen - p.track->firstSeen) > 1e-6) continue;
+          plain = plain || pieces[q].breakable;
+          grey = grey || !pieces[q].breakable;
+        }
+        if (!plain || !grey || p.shape.r0 >= rowR) continue;
+        rowR = p.shape.r0;
+        rowSeen = p.track->firstSeen;
+      }
+      if (rowSeen >= 0) {
+        std::vector<float> lines;
+        for (const BreakerSeen& b : breakers)
+          if (b.on) lines.push_back(MidOf(b.now));
+        for (std::size_t i = 0; i < active.size(); ++i)
+          if (arms[static_cast<std::size_t>(active[i])].cannon) lines.push_back(MidOf(armAt[i][1]));
+        float bestOff = std::numeric_limits<float>::max();
+        std::vector<int> bestAt;
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+          const Piece& p = pieces[j];
+          if (!p.breakable || std::fabs(p.track->firstSeen - rowSeen) > 1e-6) continue;
+          for (float line : lines) {
+            float theta = line - MidOf(p.shape);
+            std::vector<int> at;
+            for (int pass = 0; pass < 2; ++pass) {
+              std::vector<int> f;
+              at = PredictBreaks(pieces, armAt, active, theta, f);
+              if (at[j] == kNever) break;
+              // A turning breaker has moved on by the time the ring meets it.
+              float turned = 0;
+              for (const BreakerSeen& b : breakers)
+                if (b.on && std::fabs(Wrap180(MidOf(b.now) - line)) < 1e-3f)
+                  turned = b.omega * static_cast<float>(at[j] * kStep);
+              if (std::fabs(turned) < 0.5f) break;
+              theta = line + turned - MidOf(p.shape);
+            }
+            if (at[j] == kNever || at[j] > kMaxHorizon) continue;
+            const float off = std::fabs(Wrap180(theta - theta1));
+            if (off >= bestOff) continue;
+            bestOff = off;
+            bestAt = at;
+            aimTheta = theta;
+            aimHalf = std::max(kBinDeg, (p.shape.a1 - p.shape.a0) * 0.5f - 8.0f);
+            aimTo = at[j];
+            aimFrom = std::max(1, at[j] - 10);
+          }
+        }
+        if (!bestAt.empty())
+          for (std::size_t q = 0; q < pieces.size(); ++q)
+            if (std::fabs(pieces[q].track->firstSeen - rowSeen) < 1e-6) broken[q] = bestAt[q];
+      }
+    }
     // How far out the cannon balls fly at each step (a little before they are
     // fired, in case the shot comes early): a row with a gap is kept off them.
     std::vector<std::vector<float>> shot(kMaxHorizon + 2);
@@ -892,6 +957,14 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
         }
       }
       if (!anyLeft && k > horizon) break;
+    }
+    if (aimTo >= aimFrom) {
+      Mask window;
+      window.set();
+      ClearArc(window, aimTheta + aimHalf, aimTheta - aimHalf + 360.0f);
+      for (int k = aimFrom; k <= aimTo; ++k)
+        for (auto& m : free[static_cast<std::size_t>(k)]) m &= window;
+      horizon = std::max(horizon, aimTo);
     }
   }
 
