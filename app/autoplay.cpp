@@ -869,6 +869,24 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
               theta = line + turned - MidOf(p.shape);
             }
             if (at[j] == kNever || at[j] > kMaxHorizon) continue;
+            // The arm must be free to stand there while the ring is cut.
+            bool blocked = false;
+            for (int k = std::max(1, at[j] - 10); k <= at[j] && !blocked; ++k) {
+              for (std::size_t i = 0; i < active.size() && !blocked; ++i) {
+                const Polar& arm = armAt[i][static_cast<std::size_t>(k)];
+                const float local = MidOf(arm) - theta;
+                for (const Piece& q : pieces) {
+                  if (std::fabs(q.track->firstSeen - rowSeen) < 1e-6 || q.scale <= 1e-6f) continue;
+                  const float f = ScaleAt(*q.track, q.scale, (k - 1) * kStep) / q.scale;
+                  if (q.shape.r0 * f >= arm.r1 + kRadialMargin || q.shape.r1 * f <= arm.r0 - kRadialMargin) continue;
+                  if (q.shape.Full() || std::fabs(Wrap180(local - MidOf(q.shape))) <= (q.shape.a1 - q.shape.a0) * 0.5f + 6.0f) {
+                    blocked = true;
+                    break;
+                  }
+                }
+              }
+            }
+            if (blocked) continue;
             const float off = std::fabs(Wrap180(theta - theta1));
             if (off >= bestOff) continue;
             bestOff = off;
