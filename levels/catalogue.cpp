@@ -1337,12 +1337,12 @@ std::vector<Level> BuildLevels() {
                       defaultSpawnWallDelayBase, kBreaker2, Grid({  // 79
       "uuuuwwww",
       "wwwwuuuu",
-      "uuwwwwuu",
-      "wwuuuuww",
-      "uuuwwwwu",
-      "wuuuuwww",
-      "uwwwwuuu",
-      "wwwuuuuw",
+      "uuuuwwww",
+      "wwwwuuuu",
+      "uuuuwwww",
+      "wwwwuuuu",
+      "uuuuwwww",
+      "wwwwuuuu",
   }));
 
   // Enemies: a cannon shot must be turned onto each of them.
