@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "levels/start_modifiers.h"
@@ -29,7 +30,7 @@ constexpr std::array<bool, kArms> kBreakers02{true, false, true, false};
 
 // The catalogue is fixed data: a row that does not read is a typing mistake
 // here, so stop at once and name it.
-std::vector<Level::Row> Grid(std::initializer_list<std::string_view> rows) {
+std::vector<Level::Row> Grid(std::span<const std::string_view> rows) {
   std::vector<Level::Row> grid;
   grid.reserve(rows.size());
   for (std::string_view text : rows) {
@@ -43,6 +44,42 @@ std::vector<Level::Row> Grid(std::initializer_list<std::string_view> rows) {
   }
   return grid;
 }
+std::vector<Level::Row> Grid(std::initializer_list<std::string_view> rows) {
+  return Grid(std::span<const std::string_view>(rows.begin(), rows.size()));
+}
+
+// Full rings that a breaker opens, with single pieces between (level indices 40, 63, 65).
+constexpr std::string_view kBreakerRingsA[] = {
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "...w....",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "w.......",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    ".....w..",
+    "wwwwwwww",
+    "wwwwwwww",
+};
+
+// Full rings at the close-walls delay (level indices 41, 64, 66).
+constexpr std::string_view kBreakerRingsB[] = {
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+    "wwwwwwww",
+};
 
 // An explicit modifier list; an empty one is "none" but, unlike a missing
 // list, says so on purpose.
@@ -644,35 +681,9 @@ std::vector<Level> BuildLevels() {
       "wwwwwwww",
   }));
   levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(),
-                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 40
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "...w....",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "w.......",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      ".....w..",
-      "wwwwwwww",
-      "wwwwwwww",
-  }));
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(), closeWalls, kBreaker0, Grid({  // 41
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-  }));
+                      defaultSpawnWallDelayBase, kBreaker2, Grid(kBreakerRingsA));  // 40
+  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(), closeWalls, kBreaker0,
+                      Grid(kBreakerRingsB));  // 41
   levels.emplace_back(speedNormal, kArms13, kStill, Mods(), closeWalls, kBreakers02, Grid({  // 42
       "wwwwwwww",
       "wwwwwwww",
@@ -1091,67 +1102,13 @@ std::vector<Level> BuildLevels() {
 
   // Breakers with sliding arms (the breaker grids of 40 and 41).
   levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveInOutLittle}),
-                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 63
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "...w....",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "w.......",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      ".....w..",
-      "wwwwwwww",
-      "wwwwwwww",
-  }));
+                      defaultSpawnWallDelayBase, kBreaker2, Grid(kBreakerRingsA));  // 63
   levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveInOutLittle}),
-                      closeWalls, kBreaker0, Grid({  // 64
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-  }));
+                      closeWalls, kBreaker0, Grid(kBreakerRingsB));  // 64
   levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveLeftRight}),
-                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 65
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "...w....",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "w.......",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      ".....w..",
-      "wwwwwwww",
-      "wwwwwwww",
-  }));
+                      defaultSpawnWallDelayBase, kBreaker2, Grid(kBreakerRingsA));  // 65
   levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveLeftRight}),
-                      closeWalls, kBreaker0, Grid({  // 66
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-      "wwwwwwww",
-  }));
+                      closeWalls, kBreaker0, Grid(kBreakerRingsB));  // 66
 
   // Diagonal slides with balls and kill balls.
   levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 67
