@@ -140,7 +140,11 @@ void BuildGameScene(eng::Engine& e) {
   coreRenderer.SetDisc(0.9f, 48);
   coreRenderer.SetColor({0.2f, 0.21f, 0.26f, 1});
 
-  // Four arms and four breakers, at 0, 90, 180 and 270 degrees, under no parent.
+  // Four arms and four breakers, at 0, 90, 180 and 270 degrees; the breakers
+  // under no parent, the arms in their own frame at the centre.
+  eng::GameObject& armFrame = e.CreateObject("arms");
+  armFrame.transform().SetLocalScale({kArmFrameScale, kArmFrameScale, kArmFrameScale});
+  constexpr float kInFrame = 1.0f / kArmFrameScale;
   std::array<eng::ObjectHandle, kArms> arms{}, breakerObjs{};
   std::vector<eng::Ref<eng::Renderer>> breakerRenderers;
   for (int i = 0; i < kArms; ++i) {
@@ -158,19 +162,19 @@ void BuildGameScene(eng::Engine& e) {
     b.AddComponent<Breaker>();
     breakerObjs[static_cast<std::size_t>(i)] = b.handle();
 
-    eng::GameObject& a = e.CreateObject("arm " + std::to_string(i));
-    a.transform().SetLocalPosition(rot * eng::Vec3{0, 0.2f, kArmDistance});
+    eng::GameObject& a = e.CreateObject("arm " + std::to_string(i), &armFrame.transform());
+    a.transform().SetLocalPosition(rot * eng::Vec3{0, 0.2f, kArmDistance} * kInFrame);
     a.transform().SetLocalRotation(rot);
     a.SetTag("Player");
     a.SetLayer(kLayerArms);
     auto& ar = a.AddComponent<eng::ShapeRenderer>();
-    ar.SetRectangle(kArmWidth, kArmLength);
+    ar.SetRectangle(kArmWidth * kInFrame, kArmLength * kInFrame);
     ar.SetColor(kPaper);
-    a.AddComponent<eng::BoxCollider>(eng::Vec2{kArmWidth, kArmLength}).SetIsTrigger(true);
+    a.AddComponent<eng::BoxCollider>(eng::Vec2{kArmWidth, kArmLength} * kInFrame).SetIsTrigger(true);
     eng::GameObject& cannonObj = e.CreateObject("cannon", &a.transform());
-    cannonObj.transform().SetLocalPosition({0, 0.05f, 0.62f});
+    cannonObj.transform().SetLocalPosition(eng::Vec3{0, 0.05f, 0.62f} * kInFrame);
     auto& cr = cannonObj.AddComponent<eng::ShapeRenderer>();
-    cr.SetRectangle(kArmWidth * 1.6f, 0.3f);
+    cr.SetRectangle(kArmWidth * 1.6f * kInFrame, 0.3f * kInFrame);
     cr.SetColor({0.2f, 0.21f, 0.26f, 1});
     cannonObj.SetActive(false);
     auto& player = a.AddComponent<Player>();

@@ -25,6 +25,11 @@ inline constexpr float kRingHalfAngle = 22.0f;
 // The level modifiers move arms by up to 6 units and lengthen them by up to
 // 5: that still keeps them inside the 11 units at which pieces appear.
 inline constexpr float kArmDistance = 3.1f;
+// The arms stand in a frame of half the world's scale, so that the level
+// modifiers' shifts and slides (in the arm's own units) move them half as far
+// in the world: a sliding arm then never leaves the ring of pieces' path so
+// far that a full ring meets it before a cannon can open it.
+inline constexpr float kArmFrameScale = 0.5f;
 inline constexpr float kArmWidth = 0.6f;
 inline constexpr float kArmLength = 1.0f;
 inline constexpr float kBreakerDistance = 5.0f;
