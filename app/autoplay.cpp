@@ -247,6 +247,7 @@ struct ArmTrack {
   Polar now;
   bool cannon = false;  // the barrel is showing
   std::vector<eng::Vec2> outline;  // world-space corners now
+  eng::Vec2 forward{0, 1};         // the way it points (and shoots), on the ground
 };
 
 }  // namespace
@@ -297,9 +298,11 @@ struct AutoPlayer::State {
   void SeeArms(eng::Engine& e, std::vector<int>& active);
   void SeeBalls(eng::Engine& e, std::vector<Ball>& balls);
   void SeeBreakers(eng::Engine& e);
-  std::vector<int> PredictBreaks(const std::vector<Piece>& pieces, const std::vector<std::vector<Polar>>& armAt,
+  std::vector<int> PredictBreaks(const std::vector<Piece>& pieces,
                                  const std::vector<int>& active, float theta, std::vector<int>& fires) const;
   Polar ArmAt(const ArmTrack& a, double ahead) const;
+  eng::Vec2 CentreAt(const ArmTrack& a, double ahead) const;
+  eng::Vec2 ShotAt(const ArmTrack& a, double fireAhead, float flown) const;
   bool Menus(eng::Engine& e, Hands& hands, double now);
   void Play(eng::Engine& e, Hands& hands);
   void Turn(Hands& hands, float delta);
@@ -457,6 +460,8 @@ void AutoPlayer::State::SeeArms(eng::Engine& e, std::vector<int>& active) {
     }
     a.now = shape;
     a.outline = outline;
+    eng::Vec3 fw = o->transform().rotation() * eng::Vec3::Forward();
+    a.forward = {fw.x, fw.z};
     a.history.push_back({now, c, shape});
     while (a.history.size() > 2 && a.history.front().t < now - 6.5) a.history.pop_front();
     a.cannon = false;
@@ -550,6 +555,40 @@ Polar AutoPlayer::State::ArmAt(const ArmTrack& a, double ahead) const {
   Polar env;
   for (const auto& s : a.history) Merge(env, s.shape);
   return env;
+}
+
+eng::Vec2 AutoPlayer::State::CentreAt(const ArmTrack& a, double ahead) const {
+  if (a.history.empty()) return {};
+  const ArmSample& last = a.history.back();
+  if (!a.slides) {
+    const float turn = static_cast<float>(a.omega * ahead) * eng::kDegToRad;
+    // Clockwise seen from above, as AngleOf measures.
+    const float c = std::cos(turn), sn = std::sin(turn);
+    return {last.centre.x * c + last.centre.y * sn, -last.centre.x * sn + last.centre.y * c};
+  }
+  if (a.turns.size() >= 2) {
+    const double turn = a.turns.back();
+    const double leg = turn - a.turns[a.turns.size() - 2];
+    if (leg > 0.3) {
+      double x = std::fmod(last.t + ahead - turn, 2.0 * leg);
+      if (x < 0) x += 2.0 * leg;
+      const double back = x <= leg ? x : 2.0 * leg - x;
+      const double t = turn - back;
+      auto it = std::lower_bound(a.history.begin(), a.history.end(), t,
+                                 [](const ArmSample& smp, double v) { return smp.t < v; });
+      if (it != a.history.end()) return it->centre;
+    }
+  }
+  return last.centre;
+}
+
+// Where a cannon ball fired `fireAhead` seconds from now is once it has flown
+// `flown` units: it leaves the arm's end and flies straight the way the arm
+// points, which for a sideways-shifted arm is not away from the centre.
+eng::Vec2 AutoPlayer::State::ShotAt(const ArmTrack& a, double fireAhead, float flown) const {
+  const eng::Vec2 c = CentreAt(a, fireAhead);
+  const float d = 1.0f + flown;
+  return {c.x + a.forward.x * d, c.y + a.forward.y * d};
 }
 
 void AutoPlayer::State::Lift(Hands& hands) {
@@ -668,7 +707,6 @@ void AutoPlayer::State::SeeBreakers(eng::Engine& e) {
 // or by a cannon ball fired at a suck-in) if the field holds where it is;
 // a full ring then has a hole where the arm will meet it.
 std::vector<int> AutoPlayer::State::PredictBreaks(const std::vector<Piece>& pieces,
-                                                  const std::vector<std::vector<Polar>>& armAt,
                                                   const std::vector<int>& active, float theta,
                                                   std::vector<int>& fires) const {
   constexpr int kNever = std::numeric_limits<int>::max();
@@ -714,14 +752,18 @@ std::vector<int> AutoPlayer::State::PredictBreaks(const std::vector<Piece>& piec
     if (fire > H) break;
     for (std::size_t i = 0; i < active.size(); ++i) {
       if (!arms[static_cast<std::size_t>(active[i])].cannon) continue;
-      const Polar& arm = armAt[i][static_cast<std::size_t>(fire)];
-      const float line = MidOf(arm) - theta;
+      const ArmTrack& track = arms[static_cast<std::size_t>(active[i])];
       int hitJ = -1, hitK = kNever;
       for (std::size_t j = 0; j < pieces.size(); ++j) {
         const Piece& p = pieces[j];
-        if (at[j] <= fire || !covers(p.shape, line) || (!p.fullRow && p.breakable)) continue;
+        if (at[j] <= fire || (!p.fullRow && p.breakable)) continue;
         for (int k = fire; k <= H && k < hitK; ++k) {
-          const float ball = arm.r1 + kBallSpeed * static_cast<float>((k - fire) * kStep);
+          const eng::Vec2 q = ShotAt(track, fire * kStep, kBallSpeed * static_cast<float>((k - fire) * kStep));
+          const float ball = std::sqrt(q.x * q.x + q.y * q.y);
+          if (!covers(p.shape, AngleOf(q) - theta)) {
+            if (ball > p.shape.r1 * factor(p, k) + 0.5f) break;
+            continue;
+          }
           const float f = factor(p, k);
           if (f <= 0 || ball > 20.0f) break;
           if (ball >= p.shape.r0 * f) {
@@ -818,7 +860,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
         if (r < 0) break;
       }
     }
-    std::vector<int> broken = PredictBreaks(pieces, armAt, active, theta1, fires);
+    std::vector<int> broken = PredictBreaks(pieces, active, theta1, fires);
     // The nearest closed ring with grey pieces: aim the middle of a plain piece at the breaker
     // or cannon line, and hold the field there as it cuts. Where the field
     // stands now the cut may land on a grey piece, nowhere, or only just
@@ -848,8 +890,12 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
           if (b.on) lines.push_back(MidOf(b.now));
         for (std::size_t i = 0; i < active.size(); ++i)
           if (arms[static_cast<std::size_t>(active[i])].cannon) lines.push_back(MidOf(armAt[i][1]));
-        float bestOff = std::numeric_limits<float>::max();
-        std::vector<int> bestAt;
+        struct Aim {
+          float off, theta, half;
+          int from, to;
+          std::vector<int> at;
+        };
+        std::vector<Aim> aims;
         for (std::size_t j = 0; j < pieces.size(); ++j) {
           const Piece& p = pieces[j];
           if (!p.breakable || std::fabs(p.track->firstSeen - rowSeen) > 1e-6) continue;
@@ -858,7 +904,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
             std::vector<int> at;
             for (int pass = 0; pass < 2; ++pass) {
               std::vector<int> f;
-              at = PredictBreaks(pieces, armAt, active, theta, f);
+              at = PredictBreaks(pieces, active, theta, f);
               if (at[j] == kNever) break;
               // A turning breaker has moved on by the time the ring meets it.
               float turned = 0;
@@ -887,27 +933,65 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
               }
             }
             if (blocked) continue;
-            const float off = std::fabs(Wrap180(theta - theta1));
-            if (off >= bestOff) continue;
-            bestOff = off;
-            bestAt = at;
-            aimTheta = theta;
-            aimHalf = std::max(kBinDeg, (p.shape.a1 - p.shape.a0) * 0.5f - 8.0f);
-            aimTo = at[j];
-            aimFrom = std::max(1, at[j] - 10);
+            aims.push_back({std::fabs(Wrap180(theta - theta1)), theta,
+                            std::max(kBinDeg, (p.shape.a1 - p.shape.a0) * 0.5f - 8.0f), std::max(1, at[j] - 10), at[j],
+                            std::move(at)});
           }
         }
-        if (!bestAt.empty())
+        // The nearest aim that the field can still get to in time: the other
+        // rows' pieces may stand in the way of the turn until they are gone.
+        std::sort(aims.begin(), aims.end(), [](const Aim& x, const Aim& y) { return x.off < y.off; });
+        std::vector<Mask> open;
+        auto openAt = [&](int k) -> const Mask& {
+          while (static_cast<int>(open.size()) <= k) {
+            const int step = static_cast<int>(open.size());
+            Mask m;
+            m.set();
+            for (const Piece& q : pieces) {
+              if (step == 0 || std::fabs(q.track->firstSeen - rowSeen) < 1e-6 || q.scale <= 1e-6f) continue;
+              const double ahead = (step - 1) * kStep;
+              const float r0 = q.shape.r0 * ScaleAt(*q.track, q.scale, ahead + kTimeMargins[1]) / q.scale;
+              const float r1 = q.shape.r1 * ScaleAt(*q.track, q.scale, std::max(0.0, ahead - kTimeMargins[1])) / q.scale;
+              for (std::size_t i = 0; i < active.size(); ++i) {
+                const Polar& arm = armAt[i][static_cast<std::size_t>(step)];
+                if (r0 >= arm.r1 + kRadialMargin || r1 <= arm.r0 - kRadialMargin) continue;
+                ClearArc(m, arm.a0 - q.shape.a1 - kMargins[1], arm.a1 - q.shape.a0 + kMargins[1]);
+              }
+            }
+            open.push_back(m);
+          }
+          return open[static_cast<std::size_t>(k)];
+        };
+        const int move = std::max(1, static_cast<int>(settings.maxTurnSpeed * kPlanSpeedShare * kStep / kBinDeg));
+        for (const Aim& aim : aims) {
+          Mask window;
+          window.set();
+          ClearArc(window, aim.theta + aim.half, aim.theta - aim.half + 360.0f);
+          Mask reach;
+          reach.set(static_cast<std::size_t>(startBin));
+          for (int k = 2; k <= aim.to && reach.any(); ++k) {
+            const Mask& f = openAt(k);
+            for (int st = 0; st < move; ++st) reach |= (RotL(reach) | RotR(reach)) & f;
+            reach &= f;
+            if (k >= aim.from) reach &= window;
+          }
+          if (reach.none()) continue;
+          aimTheta = aim.theta;
+          aimHalf = aim.half;
+          aimFrom = aim.from;
+          aimTo = aim.to;
           for (std::size_t q = 0; q < pieces.size(); ++q)
-            if (std::fabs(pieces[q].track->firstSeen - rowSeen) < 1e-6) broken[q] = bestAt[q];
+            if (std::fabs(pieces[q].track->firstSeen - rowSeen) < 1e-6) broken[q] = aim.at[q];
+          break;
+        }
       }
     }
     // How far out the cannon balls fly at each step (a little before they are
     // fired, in case the shot comes early): a row with a gap is kept off them.
-    std::vector<std::vector<float>> shot(kMaxHorizon + 2);
+    std::vector<std::vector<std::pair<int, float>>> shot(kMaxHorizon + 2);
     for (int f : fires)
       for (int k = std::max(1, f - 4); k <= std::min(kMaxHorizon + 1, f + 30); ++k)
-        shot[static_cast<std::size_t>(k)].push_back(30.0f * static_cast<float>(std::max(0, k - f) * kStep));
+        shot[static_cast<std::size_t>(k)].emplace_back(f, 30.0f * static_cast<float>(std::max(0, k - f) * kStep));
     std::vector<char> gone(pieces.size(), 0);
     for (int k = 1; k <= kMaxHorizon + 1; ++k) {
       const double ahead = (k - 1) * kStep;
@@ -939,13 +1023,15 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
           // counts; only the boldest plans let one through.
           // A cut ring's other pieces are kept off too, by the safest plans.
           if (m + 1 >= kMargins.size() || !p.breakable || (p.fullRow && !(p.cut && m == 0)) || p.enemy) continue;
-          for (float flown : shot[static_cast<std::size_t>(k)]) {
+          for (const auto& [fired, flown] : shot[static_cast<std::size_t>(k)]) {
             for (std::size_t i = 0; i < active.size(); ++i) {
               const Polar& arm = armAt[i][static_cast<std::size_t>(k)];
-              if (!arms[static_cast<std::size_t>(active[i])].cannon || r0 < arm.r1) continue;
-              const float ball = arm.r1 + flown;
+              const ArmTrack& track = arms[static_cast<std::size_t>(active[i])];
+              if (!track.cannon || r0 < arm.r1) continue;
+              const eng::Vec2 q = ShotAt(track, fired * kStep, flown);
+              const float ball = std::sqrt(q.x * q.x + q.y * q.y);
               if (ball < r0 - 1.2f || ball > r1 + 1.2f) continue;
-              const float line = MidOf(arm);
+              const float line = AngleOf(q);
               horizon = std::max(horizon, k);
               ClearArc(free[static_cast<std::size_t>(k)][m], line - p.shape.a1 - kMargins[m], line - p.shape.a0 + kMargins[m]);
             }
