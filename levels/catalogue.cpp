@@ -880,34 +880,38 @@ std::vector<Level> BuildLevels() {
       "........",
   }));
 
-  // Kill-ball rings: where the counts allow, the wave after one carries a spare
-  // piece (or another kill-ball ring) for the balls to break.
+  // Kill-ball rings: a ring's ball is met only by the fifth wave after it, so
+  // that wave carries a spare piece (or another kill-ball ring) on its arm's line.
+  // 50 and 51: nothing comes at the arm before the second ring, which stands in
+  // front of it and takes the first one's ball; only then do spikes need dodging.
   levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 50
-      "...p....",
       "....s...",
       ".p...p..",
+      "...p....",
+      "..p..p..",
       "........",
-      "......p.",
       "s.......",
-      ".pp.....",
-      "..p.....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 51
       "p.......",
-      "....p...",
-      "..p.....",
-      "......p.",
-      ".p......",
-      "s.......",
-      "...p..s.",
       ".......p",
-      "p.......",
-      "..p.....",
-      "....p...",
-      ".p......",
+  }));
+  // Each row scores one spike, so no spike can be spared: the last ring fires as
+  // the level ends.
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 51
+      "..p...s.",
       ".....p..",
+      ".p......",
       "...p....",
       ".......p",
+      "s.......",
+      "p.......",
+      "....p...",
+      ".......p",
+      "...p....",
+      "p.......",
+      ".....p..",
+      ".......p",
+      "..p.....",
+      "p.......",
       "......p.",
       ".s..p...",
   }));
@@ -1083,21 +1087,22 @@ std::vector<Level> BuildLevels() {
       "wwwwwwww",
   }));
 
-  // Kill balls among pairs of balls.
+  // Kill balls among pairs of balls: two rings fire early and two more take their
+  // balls on the arm's line (nothing makes the field turn before them).
   levels.emplace_back(Grid({  // 62
+      "..c.s.c.",
+      ".c...c..",
+      "...c..sc",
+      "..c..c..",
+      ".c....c.",
+      "s..c.c..",
+      "..cc....",
+      "s.c...c.",
       "c...c...",
       "..c...c.",
-      "s.c...c.",
-      ".c...c..",
-      "...c...c",
-      "c...c.s.",
-      ".cc.....",
-      "....cc..",
-      "..s.c..c",
+      ".c..c...",
       "c.....c.",
-      "...cc...",
-      "cc..s...",
-      "....c..c",
+      "...c.c..",
   }));
 
   // Breakers with sliding arms (the breaker grids of 40 and 41).
@@ -1141,20 +1146,22 @@ std::vector<Level> BuildLevels() {
       "cc.s....",
       "....c..c",
   }));
+  // Edged shapes and kill balls, laid out as 62; at this speed the ball is met
+  // by the sixth wave after its ring (the fifth only grazes it).
   levels.emplace_back(speedEdgyLevels, Grid({  // 69
-      "e.......",
+      "..e...s.",
       "....e...",
-      "e...e.s.",
-      "..e...e.",
-      "......e.",
-      ".e...es.",
-      "e...e...",
+      "...s..e.",
+      ".e...e..",
+      "..e....e",
+      "...e.e..",
+      "s...e...",
+      ".e....e.",
+      "s..e....",
+      "e....e..",
+      "..e.....",
+      ".....e.e",
       "...e....",
-      ".......e",
-      ".....e..",
-      "...e....",
-      "s.e...e.",
-      ".e.s.e..",
   }));
 
   // Fast-turning arms through spiked rings with pauses; slow kill balls for two arms.
