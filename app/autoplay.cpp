@@ -35,6 +35,7 @@ constexpr std::array<float, 3> kMargins{7.0f, 3.5f, 0.5f};  // degrees kept clea
 // Seconds a piece is taken to arrive early and leave late, with each margin.
 constexpr std::array<double, 3> kTimeMargins{0.07, 0.045, 0.02};
 constexpr float kRadialMargin = 0.12f;
+constexpr std::array<float, 3> kArmRadialMargins{kRadialMargin, kRadialMargin, 0.03f};  // with each margin
 
 constexpr float kFingerRadius = 280.0f;  // reference pixels from the arena centre
 constexpr float kFingerStart = 135.0f;   // screen degrees, clockwise from +x: lower left
@@ -992,6 +993,13 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
     for (int f : fires)
       for (int k = std::max(1, f - 4); k <= std::min(kMaxHorizon + 1, f + 30); ++k)
         shot[static_cast<std::size_t>(k)].emplace_back(f, 30.0f * static_cast<float>(std::max(0, k - f) * kStep));
+    bool driftingCut = false;
+    for (const BreakerSeen& b : breakers) {
+      if (!b.on || std::fabs(b.omega) <= 1.0f) continue;
+      bool with = false;
+      for (int i : active) with = with || std::fabs(arms[static_cast<std::size_t>(i)].omega - b.omega) <= 1.0f;
+      driftingCut = driftingCut || !with;
+    }
     std::vector<char> gone(pieces.size(), 0);
     for (int k = 1; k <= kMaxHorizon + 1; ++k) {
       const double ahead = (k - 1) * kStep;
@@ -999,6 +1007,9 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
       for (std::size_t j = 0; j < pieces.size(); ++j) {
         if (gone[j] || k >= broken[j]) continue;
         const Piece& p = pieces[j];
+        // Where a breaker that turns on its own will cut a closed ring is not
+        // known until it has: the ring is planned for once it has its hole.
+        if (driftingCut && p.fullRow && !p.cut && p.breakable) continue;
         auto factor = [&](double when) {
           return p.scale > 1e-6f ? ScaleAt(*p.track, p.scale, std::max(0.0, when)) / p.scale : 0.0f;
         };
@@ -1014,7 +1025,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
           const float r1 = p.shape.r1 * factor(ahead - kTimeMargins[m]);
           for (std::size_t i = 0; i < active.size(); ++i) {
             const Polar& arm = armAt[i][static_cast<std::size_t>(k)];
-            if (r0 >= arm.r1 + kRadialMargin || r1 <= arm.r0 - kRadialMargin) continue;
+            if (r0 >= arm.r1 + kArmRadialMargins[m] || r1 <= arm.r0 - kArmRadialMargins[m]) continue;
             horizon = std::max(horizon, k);
             ClearArc(free[static_cast<std::size_t>(k)][m], arm.a0 - p.shape.a1 - kMargins[m],
                      arm.a1 - p.shape.a0 + kMargins[m]);
@@ -1126,7 +1137,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
       std::size_t margin;
       float speed;
     };
-    const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}};
+    const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}, {2, 1.0f}};
     std::vector<Layers> reach(static_cast<std::size_t>(T + 1));
     std::vector<Layers> best;
     int bestLast = -1, bestMove = 1;
