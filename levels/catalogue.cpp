@@ -915,44 +915,48 @@ std::vector<Level> BuildLevels() {
       "......p.",
       ".s..p...",
   }));
+  // The wave a ring's balls meet (the fifth after it) holds a spike on each
+  // arm's line where the field stands, and one more that scores.
   levels.emplace_back(speedNormal, kArms02, kStill, Mods(), Grid({  // 52
-      "p.......",
-      "....p...",
-      ".p...p..",
-      "..p...p.",
-      "s.....p.",
-      "...p...p",
-      "p.......",
-      ".pp.....",
-      ".....p..",
-      "....s..p",
-      "..p...p.",
-      "...p....",
       "pp......",
-      "......p.",
-      ".p...p..",
-      "...p....",
-      "p.s.....",
-      "....pp..",
-      "..p.....",
-      "p...p...",
-      ".......p",
-  }));
-  levels.emplace_back(speedNormal, kArms013, kStill, Mods(), Grid({  // 53
-      ".p...p..",
-      "...p....",
-      ".p.p....",
-      ".....p..",
-      "...ps...",
-      ".p...p..",
-      ".......p",
       "....p...",
-      "..p..w..",
-      "p.......",
-      "...p...p",
-      ".s..p...",
-      ".ps..p..",
+      "..s...p.",
+      ".p...p..",
       "......p.",
+      ".....p..",
+      "..p.....",
+      "...p.p.p",
+      ".s.....p",
+      "..p...p.",
+      ".p......",
+      ".....p..",
+      "......p.",
+      "p.p.p...",
+      "..s.p...",
+      "......p.",
+      ".p......",
+      ".....p..",
+      "..p.....",
+      ".p.p...p",
+      "p.......",
+  }));
+  // The wave the three balls meet holds a piece on every arm's line where the
+  // field stands, and one that scores; the last ring is one of them, never fired.
+  levels.emplace_back(speedNormal, kArms013, kStill, Mods(), Grid({  // 53
+      ".p......",
+      "...p....",
+      "....s..p",
+      "p..p....",
+      "...p....",
+      "....p...",
+      "...p....",
+      ".p.spp.p",
+      ".p......",
+      "....p...",
+      "p.......",
+      "...p....",
+      ".s.p.w.p",
+      "....p...",
   }));
   levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 54
       "www...s.",
@@ -1131,20 +1135,22 @@ std::vector<Level> BuildLevels() {
       "...c.c..",
       "c...c...",
   }));
+  // Each ring's balls cross the arms' tracks while the slide has the arms elsewhere;
+  // the waves they fly through hold three pieces, so a row keeps one to score.
   levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 68
-      "c...c...",
-      "..c...c.",
-      "s.c...c.",
-      ".c...c..",
-      "...c...c",
-      "c...cs..",
-      ".cc.....",
-      "....cc..",
-      "..cs..c.",
-      "c.....c.",
-      "...cc...",
-      "cc.s....",
-      "....c..c",
+      "c.......",
+      "....c...",
+      "..c...s.",
+      ".c......",
+      "s...c...",
+      "......c.",
+      "...c.c..",
+      ".c...c.c",
+      ".c..c..c",
+      "..s.c.cc",
+      "cs..c.c.",
+      ".c.c...c",
+      "c.c..c..",
   }));
   // Edged shapes and kill balls, laid out as 62; at this speed the ball is met
   // by the sixth wave after its ring (the fifth only grazes it).
@@ -1187,17 +1193,19 @@ std::vector<Level> BuildLevels() {
       "........",
       "pp..pp..",
   }));
+  // Slow: the balls meet the third wave on, whose two rings stand on the arms' lines;
+  // each row's one spike must score, so the last ring may only fire as the level ends.
   levels.emplace_back(speedSlow, kArms02, kStill, Mods(), Grid({  // 72
-      "p.......",
-      "....p...",
+      "..p.....",
       "......p.",
       "........",
-      ".p......",
+      "ps......",
       ".....p..",
-      "..p...s.",
-      ".s..p...",
-      "s..p....",
-      "...s...p",
+      "..p.....",
+      "...s.p.s",
+      ".......p",
+      "p.......",
+      "..s..p..",
   }));
 
   // Unbreakable segments: cannons (73-76) and breakers (77-79) open only the
