@@ -574,6 +574,9 @@ void GameApp::Observe(std::string_view event, std::span<const eng::TraceField> f
     outcome_.won = true;
     outcome_.end = now;
     outcome_.score = static_cast<int>(IntField(fields, "score", 0));
+  } else if (event == "score" && !outcome_.won && !outcome_.lost) {
+    // A level that runs out of time still says how far it got.
+    outcome_.score = static_cast<int>(IntField(fields, "score", 0));
   } else if (event == "death" && !outcome_.won) {
     ++outcome_.deaths;
     outcome_.lost = true;
