@@ -652,15 +652,15 @@ std::vector<Level> BuildLevels() {
   }));
   levels.emplace_back(speedNormal, kArms012, speedRotatingSlow, Mods({EnableCannon}), Grid({  // 38
       "w.......",
-      "...w....",
+      ".......w",
       "wwwwwwww",
       ".....w..",
-      "..w.....",
+      "......w.",
       "wwwwwwww",
       ".......w",
-      "....w...",
+      ".....w..",
       "wwwwwwww",
-      ".w......",
+      ".....w..",
       "......w.",
       "wwwwwwww",
   }));
