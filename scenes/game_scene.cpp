@@ -230,7 +230,7 @@ void BuildGameScene(eng::Engine& e) {
   canvas.AddComponent<eng::RectTransform>().Stretch();
 
   eng::GameObject& count = UiNode(e, "count", canvas, {0.5f, 0.5f}, {160, 90}, {0, 0});
-  Label(count, "0", 40, kPaper, true);
+  Label(count, "0", 30, kPaper, true);  // two digits fit inside the dark core
   gm.countLeftMesh = eng::RefOf(count.GetComponent<eng::Text>());
 
   eng::GameObject& score = UiNode(e, "score", canvas, {0.5f, 1}, {400, 110}, {0, -95});
