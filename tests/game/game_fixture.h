@@ -36,8 +36,14 @@ class GameFixture : public ::testing::Test {
       for (auto& f : fields) {
         line += " ";
         line += f.key;
-        if (auto* i = std::get_if<std::int64_t>(&f.value)) line += "=" + std::to_string(*i);
-        if (auto* s = std::get_if<std::string>(&f.value)) line += "=" + *s;
+        if (auto* i = std::get_if<std::int64_t>(&f.value)) {
+          line += '=';
+          line += std::to_string(*i);
+        }
+        if (auto* s = std::get_if<std::string>(&f.value)) {
+          line += '=';
+          line += *s;
+        }
       }
       events.push_back(line);
     });
