@@ -265,6 +265,8 @@ struct AutoPlayer::State {
     Polar now;
     float omega = 0;
     double t = -1;
+    double since = -1, sinceT = -1;  // where the rate is measured from
+    float sinceMid = 0;
   };
   std::array<BreakerSeen, 4> breakers;
   double shrinkSeconds = kDefaultShrinkSeconds;
@@ -440,7 +442,14 @@ void AutoPlayer::State::SeeArms(eng::Engine& e, std::vector<int>& active) {
         float rNow = std::sqrt(c.x * c.x + c.y * c.y), rLast = std::sqrt(last.centre.x * last.centre.x + last.centre.y * last.centre.y);
         if (moved > 1e-5f) {
           if (std::fabs(rNow - rLast) < 1e-3f * std::max(1.0f, moved * 100.0f) && !a.slides) {
-            a.omega = static_cast<float>(Wrap180(AngleOf(c) - AngleOf(last.centre)) / dt);
+            // Over a quarter of a second, not one frame: the arm turns in
+            // physics steps, which frames need not match one to one.
+            const ArmSample* from = &last;
+            for (auto it = a.history.rbegin(); it != a.history.rend(); ++it) {
+              from = &*it;
+              if (now - it->t >= 0.25) break;
+            }
+            a.omega = static_cast<float>(Wrap180(AngleOf(c) - AngleOf(from->centre)) / (now - from->t));
           } else {
             a.slides = true;
             a.omega = 0;
@@ -697,7 +706,13 @@ void AutoPlayer::State::SeeBreakers(eng::Engine& e) {
       b = {};
       continue;
     }
-    if (b.on && now > b.t) b.omega = static_cast<float>(Wrap180(MidOf(shape) - MidOf(b.now)) / (now - b.t));
+    // Its rate over a quarter of a second, for the same reason as an arm's.
+    if (!b.on || now - b.since > 0.25) {
+      if (b.on && now > b.sinceT) b.omega = static_cast<float>(Wrap180(MidOf(shape) - b.sinceMid) / (now - b.sinceT));
+      b.since = now;
+      b.sinceT = now;
+      b.sinceMid = MidOf(shape);
+    }
     b.on = true;
     b.now = shape;
     b.t = now;
