@@ -116,8 +116,10 @@ struct Game {
     fs::remove_all(dir, ec);
   }
   bool ok() const { return app && app->engine(); }
-  void Step() {
+  void Step(bool draw = false) {
     player->Act(*app->engine(), *hands);
+    auto* render = draw ? app->engine()->FindContext<eng::RenderSystem>() : nullptr;
+    if (render) render->RequestDraw();
     app->engine()->Frame(kDt);
     ++frame;
   }
@@ -141,9 +143,12 @@ int BusiestFrame(int level) {
   return cached;
 }
 
-std::unique_ptr<Game> AtBusiest(int level, int frame) {
+// Drawn on the way there when the frames are drawn, so that what a game
+// builds once on its first frames (text, textures) is not counted as the
+// cost of its busiest one.
+std::unique_ptr<Game> AtBusiest(int level, int frame, bool draw) {
   auto g = std::make_unique<Game>(level);
-  while (g->ok() && g->frame < frame) g->Step();
+  while (g->ok() && g->frame < frame) g->Step(draw);
   return g;
 }
 
@@ -153,9 +158,14 @@ std::unique_ptr<Game> AtBusiest(int level, int frame) {
 void Frames(benchmark::State& state, bool draw) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   static std::unique_ptr<Game> g;
+  static bool drawn = false;
   const int level = BenchLevel();
   const int peak = BusiestFrame(level);
-  if (!g || !g->ok() || g->frame >= peak + kWindow || g->frame < peak) g = AtBusiest(level, peak);
+  if (!g || !g->ok() || g->frame >= peak + kWindow || g->frame < peak || drawn != draw) {
+    g.reset();
+    g = AtBusiest(level, peak, draw);
+    drawn = draw;
+  }
   if (!g->ok()) {
     state.SkipWithError("the game could not start");
     return;
