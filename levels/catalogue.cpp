@@ -81,6 +81,57 @@ constexpr std::string_view kBreakerRingsB[] = {
     "wwwwwwww",
 };
 
+// Single pieces scattered one or two to a wave (level indices 5 and 56).
+constexpr std::string_view kSinglesA[] = {
+    "w.......",
+    "....w...",
+    "w...w...",
+    "..w.....",
+    "......w.",
+    "..w...w.",
+    ".w......",
+    ".w...w..",
+    "...w...w",
+    "w.......",
+    "w...w...",
+    ".....w..",
+    "...w...w",
+};
+
+// Single pieces scattered one or two to a wave (level indices 9 and 57).
+constexpr std::string_view kSinglesB[] = {
+    "..w.....",
+    "w.w.....",
+    "......w.",
+    "....w.w.",
+    ".w......",
+    ".w.w....",
+    ".....w..",
+    ".....w.w",
+    "w.......",
+    "..w.w...",
+    "...w....",
+    ".w.....w",
+    "....w...",
+};
+
+// Single pieces scattered one or two to a wave (level indices 55 and 89).
+constexpr std::string_view kSinglesC[] = {
+    "....w...",
+    ".w...w..",
+    ".......w",
+    "..w...w.",
+    "w.......",
+    "...w...w",
+    ".....w..",
+    "w...w...",
+    "..w.....",
+    ".w...w..",
+    "......w.",
+    "w.w.....",
+    "...w....",
+};
+
 // An explicit modifier list; an empty one is "none" but, unlike a missing
 // list, says so on purpose.
 std::vector<Level::OnStart> Mods(std::initializer_list<Level::OnStart> list = {}) {
@@ -169,21 +220,7 @@ std::vector<Level> BuildLevels() {
       "..www..w",
       "ww..ww..",
   }));
-  levels.emplace_back(speedNormal, kArms02, Grid({  // 5
-      "w.......",
-      "....w...",
-      "w...w...",
-      "..w.....",
-      "......w.",
-      "..w...w.",
-      ".w......",
-      ".w...w..",
-      "...w...w",
-      "w.......",
-      "w...w...",
-      ".....w..",
-      "...w...w",
-  }));
+  levels.emplace_back(speedNormal, kArms02, Grid(kSinglesA));  // 5
   levels.emplace_back(speedNormal, kArms01, Grid({  // 6
       "ww......",
       "..ww....",
@@ -217,21 +254,7 @@ std::vector<Level> BuildLevels() {
       "ww.....w",
       ".....www",
   }));
-  levels.emplace_back(speedNormal, kArms02, speedRotatingNormal, Grid({  // 9
-      "..w.....",
-      "w.w.....",
-      "......w.",
-      "....w.w.",
-      ".w......",
-      ".w.w....",
-      ".....w..",
-      ".....w.w",
-      "w.......",
-      "..w.w...",
-      "...w....",
-      ".w.....w",
-      "....w...",
-  }));
+  levels.emplace_back(speedNormal, kArms02, speedRotatingNormal, Grid(kSinglesB));  // 9
 
   // Balls and edged shapes at the edgy speed; the gaps narrow to two sectors (14).
   levels.emplace_back(speedEdgyLevels, Grid({  // 10
@@ -980,51 +1003,9 @@ std::vector<Level> BuildLevels() {
   }));
 
   // Arms sliding sideways and diagonally.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRight}), Grid({  // 55
-      "....w...",
-      ".w...w..",
-      ".......w",
-      "..w...w.",
-      "w.......",
-      "...w...w",
-      ".....w..",
-      "w...w...",
-      "..w.....",
-      ".w...w..",
-      "......w.",
-      "w.w.....",
-      "...w....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRightOffset}), Grid({  // 56
-      "w.......",
-      "....w...",
-      "w...w...",
-      "..w.....",
-      "......w.",
-      "..w...w.",
-      ".w......",
-      ".w...w..",
-      "...w...w",
-      "w.......",
-      "w...w...",
-      ".....w..",
-      "...w...w",
-  }));
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveLeftRightOffset}), Grid({  // 57
-      "..w.....",
-      "w.w.....",
-      "......w.",
-      "....w.w.",
-      ".w......",
-      ".w.w....",
-      ".....w..",
-      ".....w.w",
-      "w.......",
-      "..w.w...",
-      "...w....",
-      ".w.....w",
-      "....w...",
-  }));
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRight}), Grid(kSinglesC));  // 55
+  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRightOffset}), Grid(kSinglesA));  // 56
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveLeftRightOffset}), Grid(kSinglesB));  // 57
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveDiagonal}), Grid({  // 58
       "....p...",
       ".p...p..",
@@ -1435,21 +1416,7 @@ std::vector<Level> BuildLevels() {
       ".w.....w",
       "....w...",
   }));
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MakeWide, MoveInOut}), Grid({  // 89
-      "....w...",
-      ".w...w..",
-      ".......w",
-      "..w...w.",
-      "w.......",
-      "...w...w",
-      ".....w..",
-      "w...w...",
-      "..w.....",
-      ".w...w..",
-      "......w.",
-      "w.w.....",
-      "...w....",
-  }));
+  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MakeWide, MoveInOut}), Grid(kSinglesC));  // 89
 
   // Enemies for a sliding cannon.
   levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 90
