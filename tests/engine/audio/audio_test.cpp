@@ -9,10 +9,13 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/engine/audio/pitch_measure.h"
+
 namespace eng {
 namespace {
 
 constexpr int kRate = 44100;
+using audio_testing::FrequencyHz;
 
 std::shared_ptr<const AudioClip> SineClip(std::string name, float hz, float seconds, float amplitude = 0.5f) {
   auto clip = std::make_shared<AudioClip>();
@@ -43,18 +46,6 @@ size_t SoundingFrames(const std::vector<float>& x) {
     if (std::abs(x[i - 1]) > 1e-3f) return i;
   }
   return 0;
-}
-
-double FrequencyHz(const std::vector<float>& x, size_t begin, size_t end) {
-  size_t first = 0, last = 0, rises = 0;
-  for (size_t i = begin + 1; i < end; ++i) {
-    if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-      if (rises == 0) first = i;
-      last = i;
-      ++rises;
-    }
-  }
-  return rises > 1 ? static_cast<double>(rises - 1) * kRate / static_cast<double>(last - first) : 0.0;
 }
 
 class LoopbackTest : public ::testing::Test {
@@ -120,7 +111,7 @@ TEST_F(LoopbackTest, PitchScalesFrequencyAndShortensPlayback) {
     const auto out = Render(1.2f);
     const size_t sounding = SoundingFrames(out);
     EXPECT_NEAR(static_cast<double>(sounding) / kRate, 0.5 / pitch, 0.005);
-    EXPECT_NEAR(FrequencyHz(out, At(0.02f), sounding - At(0.02f)), 441.0 * pitch, 0.01 * 441.0 * pitch);
+    EXPECT_NEAR(FrequencyHz(out, At(0.02f), sounding - At(0.02f), kRate), 441.0 * pitch, 0.01 * 441.0 * pitch);
     EXPECT_FALSE(audio_->IsPlaying(source));
     audio_->DestroySource(source);
   }

@@ -6,24 +6,13 @@
 #include <cstring>
 
 #include "engine/audio/wav.h"
+#include "tests/engine/audio/pitch_measure.h"
 
 namespace eng::synth {
 namespace {
 
 constexpr int kRate = 44100;
-
-// Frequency from upward zero crossings between two frames.
-double FrequencyHz(const Signal& x, size_t begin, size_t end, int rate = kRate) {
-  size_t first = 0, last = 0, rises = 0;
-  for (size_t i = begin + 1; i < end; ++i) {
-    if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-      if (rises == 0) first = i;
-      last = i;
-      ++rises;
-    }
-  }
-  return rises > 1 ? static_cast<double>(rises - 1) * rate / static_cast<double>(last - first) : 0.0;
-}
+using audio_testing::FrequencyHz;
 
 TEST(SynthTest, SweepGlidesBetweenItsEndFrequencies) {
   struct Case {
@@ -39,10 +28,10 @@ TEST(SynthTest, SweepGlidesBetweenItsEndFrequencies) {
     EXPECT_NEAR(Peak(s), 1.0f, 0.01f);
     // Exponential glide: at a fraction f of the way, the frequency is from * ratio^f.
     const double ratio = static_cast<double>(c.to) / c.from;
-    EXPECT_NEAR(FrequencyHz(s, 0, 4410), c.from * std::pow(ratio, 0.05), 0.03 * c.from);
-    EXPECT_NEAR(FrequencyHz(s, 20948, 23152), c.from * std::pow(ratio, 0.5),
+    EXPECT_NEAR(FrequencyHz(s, 0, 4410, kRate), c.from * std::pow(ratio, 0.05), 0.03 * c.from);
+    EXPECT_NEAR(FrequencyHz(s, 20948, 23152, kRate), c.from * std::pow(ratio, 0.5),
                 0.03 * c.from * std::sqrt(ratio));
-    EXPECT_NEAR(FrequencyHz(s, 39690, 44100), c.to * std::pow(ratio, -0.05), 0.03 * c.to);
+    EXPECT_NEAR(FrequencyHz(s, 39690, 44100, kRate), c.to * std::pow(ratio, -0.05), 0.03 * c.to);
   }
 }
 
