@@ -1096,6 +1096,9 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
         for (auto& m : free[static_cast<std::size_t>(k)]) m &= window;
       horizon = std::max(horizon, aimTo);
     }
+    // The plan looks one step past its horizon, and what it has seen ends at
+    // kMaxHorizon + 1.
+    horizon = std::min(horizon, kMaxHorizon);
   }
 
   float delta = 0;
