@@ -265,7 +265,7 @@ struct AutoPlayer::State {
     Polar now;
     float omega = 0;
     double t = -1;
-    double since = -1, sinceT = -1;  // where the rate is measured from
+    double sinceT = -1;  // where the rate is measured from
     float sinceMid = 0;
   };
   std::array<BreakerSeen, 4> breakers;
@@ -707,9 +707,8 @@ void AutoPlayer::State::SeeBreakers(eng::Engine& e) {
       continue;
     }
     // Its rate over a quarter of a second, for the same reason as an arm's.
-    if (!b.on || now - b.since > 0.25) {
+    if (!b.on || now - b.sinceT > 0.25) {
       if (b.on && now > b.sinceT) b.omega = static_cast<float>(Wrap180(MidOf(shape) - b.sinceMid) / (now - b.sinceT));
-      b.since = now;
       b.sinceT = now;
       b.sinceMid = MidOf(shape);
     }
