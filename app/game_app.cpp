@@ -463,6 +463,13 @@ void GameApp::Apply(const ScenarioCommand& command) {
           float rad = t.startAngle * eng::kDegToRad;
           eng::Vec2 ref{c.x + t.radius * std::cos(rad), c.y + t.radius * std::sin(rad)};
           InputTouch('E', ref.x, ref.y);
+        } else if constexpr (std::is_same_v<T, scenario::Drag>) {
+          ActiveTurn t;
+          t.start = runClock_;
+          t.seconds = a.seconds;
+          for (const auto& [x, y] : a.points) t.path.push_back({static_cast<float>(x), static_cast<float>(y)});
+          turn_ = t;
+          InputTouch('E', t.path.front().x, t.path.front().y);
         } else if constexpr (std::is_same_v<T, scenario::Key>) {
           eng::Key k = ToEngineKey(a.key);
           if (a.key == scenario::KeyName::Back && !a.down) {
@@ -543,9 +550,19 @@ void GameApp::AdvanceTurn() {
   double elapsed = runClock_ - turn_->start;
   if (elapsed <= 0) return;  // the down frame sets the reference point
   double progress = std::min(1.0, elapsed / turn_->seconds);
-  float angle = turn_->startAngle + static_cast<float>(turn_->degrees * progress);
-  float rad = angle * eng::kDegToRad;
-  eng::Vec2 ref{turn_->centre.x + turn_->radius * std::cos(rad), turn_->centre.y + turn_->radius * std::sin(rad)};
+  eng::Vec2 ref;
+  if (!turn_->path.empty()) {
+    // Each segment of the path takes an equal share of the time.
+    const auto& path = turn_->path;
+    double along = progress * static_cast<double>(path.size() - 1);
+    std::size_t seg = std::min(static_cast<std::size_t>(along), path.size() - 2);
+    float f = static_cast<float>(along - static_cast<double>(seg));
+    ref = path[seg] + (path[seg + 1] - path[seg]) * f;
+  } else {
+    float angle = turn_->startAngle + static_cast<float>(turn_->degrees * progress);
+    float rad = angle * eng::kDegToRad;
+    ref = {turn_->centre.x + turn_->radius * std::cos(rad), turn_->centre.y + turn_->radius * std::sin(rad)};
+  }
   InputTouch('m', ref.x, ref.y);
   if (progress >= 1.0) turn_->finished = true;
 }

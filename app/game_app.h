@@ -135,6 +135,7 @@ class GameApp {
     eng::Vec2 centre;
     float radius = 0;
     float startAngle = 0;
+    std::vector<eng::Vec2> path;  // a `drag` through these points instead of an arc
     bool finished = false;
   };
   std::optional<ActiveTurn> turn_;

@@ -103,6 +103,7 @@ class LineReader {
       if (!seconds || *seconds <= 0) return "turn: seconds " + Quoted(t_[3].text()) + " is not a number > 0";
       return Turn{*degrees, *seconds};
     }
+    if (verb == "drag") return ReadDrag();
     if (verb == "key") return ReadKey();
     if (verb == "pref") return ReadPref();
     if (verb == "restart") {
@@ -140,6 +141,24 @@ class LineReader {
   std::optional<double> Number(std::size_t i) const {
     if (t_[i].quoted) return std::nullopt;
     return ParseFinite(t_[i].text());
+  }
+
+  std::variant<Action, std::string> ReadDrag() {
+    constexpr std::string_view usage = "drag SECONDS X1 Y1 X2 Y2 [X Y ...]";
+    if (t_.size() < 7) return "missing argument (usage: TIME " + std::string(usage) + ")";
+    if ((t_.size() - 3) % 2 != 0)
+      return "drag: point " + Quoted(t_.back().text()) + " has no y (usage: TIME " + std::string(usage) + ")";
+    auto seconds = Number(2);
+    if (!seconds || *seconds <= 0) return "drag: seconds " + Quoted(t_[2].text()) + " is not a number > 0";
+    Drag d{*seconds, {}};
+    for (std::size_t i = 3; i + 1 < t_.size(); i += 2) {
+      auto x = Number(i);
+      if (!x) return "drag: x " + Quoted(t_[i].text()) + " is not a number";
+      auto y = Number(i + 1);
+      if (!y) return "drag: y " + Quoted(t_[i + 1].text()) + " is not a number";
+      d.points.emplace_back(*x, *y);
+    }
+    return d;
   }
 
   std::variant<Action, std::string> ReadTouch() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct Turn {
   double degrees = 0, seconds = 0;
   bool operator==(const Turn&) const = default;
 };
+// A finger drag through the given points (at least two, reference-screen
+// pixels): down on the first, one segment per equal share of `seconds`, up on
+// the last.
+struct Drag {
+  double seconds = 0;
+  std::vector<std::pair<double, double>> points;
+  bool operator==(const Drag&) const = default;
+};
 enum class KeyName { Back, Left, Right, Space, Enter };
 // `key back` alone is the back key released (down = false).
 struct Key {
@@ -64,7 +73,7 @@ struct Ads {
   bool operator==(const Ads&) const = default;
 };
 
-using Action = std::variant<Press, TouchDown, TouchMove, TouchUp, Turn, Key, PrefSet, Restart, Screenshot, Quit, Ads>;
+using Action = std::variant<Press, TouchDown, TouchMove, TouchUp, Turn, Drag, Key, PrefSet, Restart, Screenshot, Quit, Ads>;
 
 std::string_view ToString(KeyName key);
 

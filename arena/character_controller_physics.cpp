@@ -47,6 +47,11 @@ void CharacterControllerPhysics::Update() {
   float angle = eng::SignedAngle(dragPosLast - c, point - c, eng::Vec3::Up());
   dragPosLast = point;
   dragAngDelta = angle;
+  // The field follows the finger's point exactly: every reading's angle is
+  // owed to the field once, however many physics steps the frame has (none
+  // at a high frame rate, several at a low one), and a purely vertical move
+  // on the flank turns it as much as any other.
+  if (!began) pendingTurn += angle;
 
   GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
   if (began) {
@@ -55,7 +60,10 @@ void CharacterControllerPhysics::Update() {
     isTouching = true;
     engine().trace().Emit("finger_down", {{"x", touch.position.x}, {"y", touch.position.y}});
   } else if (ended) {
+    // The lift's own movement is still the finger's: it is applied, nothing after it.
+    float owed = pendingTurn;
     OnTouchEnded();
+    pendingTurn = owed;
   }
 }
 
@@ -83,12 +91,14 @@ void CharacterControllerPhysics::FixedUpdate() {
   if (!t) return;
   // Right turns the field clockwise on screen, like a finger moving that way.
   if (keyTurn != 0) t->transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), keyTurn * engine().fixedDeltaTime());
-  if (dragDelta01.x == 0.0f) return;
-  t->transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), dragAngDelta);
+  if (pendingTurn == 0.0f) return;
+  t->transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), pendingTurn);
+  pendingTurn = 0;
 }
 
 void CharacterControllerPhysics::OnTouchEnded() {
   dragAngDelta = 0;
+  pendingTurn = 0;
   if (isTouching) {
     GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
     if (manager) manager->OnFingerUp();

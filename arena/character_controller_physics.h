@@ -34,6 +34,7 @@ class CharacterControllerPhysics : public eng::Component {
   bool IgnoreInputs() const { return ignoreInputs; }
   bool IgnoreInputsTillNewTouch() const { return ignoreInputsTillNewTouch; }
   float DragAngDelta() const { return dragAngDelta; }
+  float PendingTurn() const { return pendingTurn; }
 
  private:
   void ReadKeys(eng::Input& input);
@@ -43,6 +44,7 @@ class CharacterControllerPhysics : public eng::Component {
   eng::Vec2 dragDelta01;
   eng::Vec3 dragPosLast;
   float dragAngDelta = 0;
+  float pendingTurn = 0;  // degrees read from the finger and not yet applied
   bool isTouching = false;
   float lastTracedYaw = 0;
   float keyTurn = 0;  // degrees per second from the arrow keys, 0 when none is held

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
+#include <tuple>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -179,5 +182,73 @@ TEST_F(HeadlessRun, AdsModeChoosesBetweenTheOfferAndThePlainMessage) {
   RunResult verb = Run("--headless --data-dir c --scenario v.scn --trace -");
   EXPECT_NE(verb.out.find(R"("ev":"lose_screen","kind":"plain")"), std::string::npos) << verb.out;
 }
+
+}  // namespace
+
+namespace {
+
+// The field follows the finger: whatever the frame rate and the path, the
+// field turns by exactly the angle the finger swept around the arena centre.
+struct FingerPath {
+  const char* name;
+  double seconds;
+  std::vector<std::array<double, 2>> points;
+};
+
+std::vector<std::array<double, 2>> Arc(double fromDeg, double toDeg, double radius, double stepDeg) {
+  std::vector<std::array<double, 2>> out;
+  const int steps = static_cast<int>(std::lround(std::abs(toDeg - fromDeg) / stepDeg));
+  for (int i = 0; i <= steps; ++i) {
+    double a = (fromDeg + (toDeg - fromDeg) * i / steps) * M_PI / 180.0;
+    out.push_back({360 + radius * std::cos(a), 640 + radius * std::sin(a)});
+  }
+  return out;
+}
+
+// Clockwise on screen (y down) is a positive field turn.
+double SweptDegrees(const std::vector<std::array<double, 2>>& points) {
+  double total = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    double a0 = std::atan2(points[i - 1][1] - 640, points[i - 1][0] - 360);
+    double a1 = std::atan2(points[i][1] - 640, points[i][0] - 360);
+    double d = std::remainder(a1 - a0, 2 * M_PI);
+    total += d * 180.0 / M_PI;
+  }
+  return total;
+}
+
+const FingerPath kFingerPaths[] = {
+    {"VerticalOnTheRightFlank", 1.0, {{560, 540}, {560, 740}}},
+    {"VerticalOnTheLeftFlankUpwards", 0.8, {{150, 760}, {150, 520}}},
+    {"SlowOneDegreeArc", 3.0, Arc(-30, 30, 200, 1)},
+    {"FastArc", 0.25, Arc(135, 255, 280, 5)},
+    {"StraightAcrossTheBottom", 0.6, {{180, 900}, {540, 900}}},
+    {"StationaryFinger", 1.0, {{560, 640}, {560, 640}}},
+};
+
+void PrintTo(const FingerPath& p, std::ostream* os) { *os << p.name; }
+
+class FieldFollowsFinger : public rf::testing::ProgramRun,
+                           public ::testing::WithParamInterface<std::tuple<FingerPath, int>> {};
+
+TEST_P(FieldFollowsFinger, TotalTurnIsTheFingersAngle) {
+  const auto& [path, fps] = GetParam();
+  std::ostringstream scn;
+  scn << "0.2 press start\n0.4 press hint\n1.0 drag " << path.seconds;
+  for (const auto& p : path.points) scn << ' ' << p[0] << ' ' << p[1];
+  scn << "\n" << 1.5 + path.seconds << " quit\n";
+  WriteScenario("s.scn", scn.str());
+  RunResult r = Run("--headless --fps " + std::to_string(fps) + " --data-dir data --scenario s.scn --trace -");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const double want = SweptDegrees(path.points);
+  EXPECT_NEAR(std::remainder(LastTurn(r.out) - want, 360.0), 0.0, 0.1) << "wanted " << want;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FieldFollowsFinger,
+                         ::testing::Combine(::testing::ValuesIn(kFingerPaths), ::testing::Values(30, 60, 144)),
+                         [](const auto& param) {
+                           return std::string(std::get<0>(param.param).name) + "At" +
+                                  std::to_string(std::get<1>(param.param));
+                         });
 
 }  // namespace
