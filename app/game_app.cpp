@@ -422,6 +422,14 @@ void GameApp::InputPref(const std::string& key, const std::variant<std::int64_t,
   }
 }
 
+void GameApp::InputFocusLost() {
+  ReplayAction a;
+  a.code = 'F';
+  Record(a);
+  eng::Input::Of(*engine_).InjectFocusLost();
+  engine_->trace().Emit("focus_lost", {});
+}
+
 void GameApp::SetAds(AdsMode mode) {
   ReplayAction a;
   a.code = 'A';
@@ -481,6 +489,8 @@ void GameApp::Apply(const ScenarioCommand& command) {
           }
         } else if constexpr (std::is_same_v<T, scenario::PrefSet>) {
           InputPref(a.key, a.value);
+        } else if constexpr (std::is_same_v<T, scenario::FocusLost>) {
+          InputFocusLost();
         } else if constexpr (std::is_same_v<T, scenario::Restart>) {
           restartRequested_ = true;
         } else if constexpr (std::is_same_v<T, scenario::Screenshot>) {
@@ -524,6 +534,7 @@ void GameApp::ApplyRecorded(const ReplayAction& a) {
       Boot();
       break;
     case 'Q': quit_ = true; break;
+    case 'F': InputFocusLost(); break;
     case 'A':
       if (auto m = ParseAdsMode(a.text)) SetAds(*m);
       break;
@@ -835,6 +846,13 @@ bool GameApp::HandleRecordedWindowEvent(const SDL_Event& ev) {
       }
       return true;
     }
+    case SDL_WINDOWEVENT:
+      if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST && ev.window.event != SDL_WINDOWEVENT_MINIMIZED &&
+          ev.window.event != SDL_WINDOWEVENT_HIDDEN)
+        return false;
+      mouseDown_ = false;
+      InputFocusLost();
+      return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (ev.type == SDL_KEYDOWN && ev.key.repeat) return true;

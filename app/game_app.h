@@ -94,6 +94,7 @@ class GameApp {
   void InputTouchUp(bool traced);
   void InputKey(eng::Key key, bool down);
   void InputPref(const std::string& key, const std::variant<std::int64_t, std::string>& value);
+  void InputFocusLost();
   void SetAds(AdsMode mode);
   void ApplyRecorded(const ReplayAction& a);
   bool HandleRecordedWindowEvent(const SDL_Event& ev);

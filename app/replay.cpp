@@ -311,6 +311,7 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
       case 'u':
       case 'R':
       case 'Q':
+      case 'F':
         if (n != 2) return fail("bad action");
         break;
       default:

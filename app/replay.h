@@ -36,7 +36,8 @@ inline constexpr int kReplayVersion = 1;
 struct ReplayAction {
   // P press; D/M/U touch traced (a scenario's), E a drag's traced first
   // point, d/m/u touch untraced; K key, S preference,
-  // R restart, Q quit, A ads mode, C screenshot, T frame time (float bits).
+  // R restart, Q quit, F focus lost, A ads mode, C screenshot, T frame time
+  // (float bits).
   char code = 'Q';
   std::string text;  // control, key, preference key, ads mode or file
   std::int64_t x = 0, y = 0;  // touch in 1/64 pixel; key 1 = down; pref int

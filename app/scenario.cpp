@@ -106,6 +106,11 @@ class LineReader {
     if (verb == "drag") return ReadDrag();
     if (verb == "key") return ReadKey();
     if (verb == "pref") return ReadPref();
+    if (verb == "focus") {
+      if (auto e = Arity(3, "focus lost")) return *e;
+      if (t_[2].text() != "lost" || t_[2].quoted) return "focus: unknown change " + Quoted(t_[2].text()) + " (lost)";
+      return FocusLost{};
+    }
     if (verb == "restart") {
       if (auto e = Arity(2, "restart")) return *e;
       return Restart{};

@@ -58,6 +58,10 @@ struct PrefSet {
   std::variant<std::int64_t, std::string> value;
   bool operator==(const PrefSet&) const = default;
 };
+// The window loses the focus (another window, a phone's home screen).
+struct FocusLost {
+  bool operator==(const FocusLost&) const = default;
+};
 struct Restart {
   bool operator==(const Restart&) const = default;
 };
@@ -73,7 +77,7 @@ struct Ads {
   bool operator==(const Ads&) const = default;
 };
 
-using Action = std::variant<Press, TouchDown, TouchMove, TouchUp, Turn, Drag, Key, PrefSet, Restart, Screenshot, Quit, Ads>;
+using Action = std::variant<Press, TouchDown, TouchMove, TouchUp, Turn, Drag, Key, PrefSet, FocusLost, Restart, Screenshot, Quit, Ads>;
 
 std::string_view ToString(KeyName key);
 

@@ -1,5 +1,6 @@
 #include "arena/breaker.h"
 
+#include "arena/arena_state.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
 
@@ -12,7 +13,7 @@ void Breaker::Awake() {
 }
 
 void Breaker::FixedUpdate() {
-  if (rotating == 0) return;
+  if (rotating == 0 || ArenaPaused(engine())) return;
   transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), rotating * engine().fixedDeltaTime());
 }
 

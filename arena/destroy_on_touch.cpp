@@ -1,5 +1,7 @@
 #include "arena/destroy_on_touch.h"
 
+#include "arena/arena_state.h"
+
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -84,6 +86,22 @@ void DestroyOnTouch::DestroyWithEffect(eng::GameObject& target, float seconds, s
 
 // --------------------------------------------------------------- CannonBall
 
+void CannonBall::FixedUpdate() {
+  // A shot in flight stops where it is for a pause and flies on after it.
+  auto* rb = gameObject().GetComponent<eng::Rigidbody>();
+  if (!rb) return;
+  if (ArenaPaused(engine())) {
+    if (!held) {
+      held = true;
+      heldVelocity = rb->velocity();
+      rb->SetVelocity({0, 0, 0});
+    }
+  } else if (held) {
+    held = false;
+    rb->SetVelocity(heldVelocity);
+  }
+}
+
 void CannonBall::OnCollisionEnter(const eng::Collision& collision) {
   if (spent || !collision.gameObject) return;
   eng::GameObject& other = *collision.gameObject;
@@ -126,6 +144,10 @@ void TriggerDestroy::OnTriggerEnter(eng::Collider& other) {
 void DestroyOutOfScreen::Start() { aliveSince = engine().time(); }
 
 void DestroyOutOfScreen::Update() {
+  if (ArenaPaused(engine())) {
+    aliveSince += engine().deltaTime();  // a pause does not age it
+    return;
+  }
   if (transform().position().Length() > kMaxDistance) {
     engine().trace().Emit("destroyed", {{"what", gameObject().name()}, {"by", "range"}});
     Dest();

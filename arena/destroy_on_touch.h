@@ -58,10 +58,13 @@ class CannonBall : public eng::Component {
   float t = 0.05f;
   eng::Template burstTemplate;
 
+  void FixedUpdate() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
 
  private:
   bool spent = false;
+  bool held = false;
+  eng::Vec3 heldVelocity;
 };
 
 // On the kill-ball ring: lets it make every active arm fire its kill ball.

@@ -1,11 +1,13 @@
 #include "arena/moving_obstacle.h"
 
+#include "arena/arena_state.h"
 #include "arena/obstacle_enemy.h"
 #include "engine/tween/tween.h"
 
 namespace rf {
 
 void MovingObstacle::Update() {
+  if (ArenaPaused(engine())) return;
   if (transform().localScale().Length() < kTriggerSize) StartMove();
 }
 

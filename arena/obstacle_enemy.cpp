@@ -1,5 +1,6 @@
 #include "arena/obstacle_enemy.h"
 
+#include "arena/arena_state.h"
 #include "arena/character_controller_physics.h"
 #include "arena/shrink.h"
 
@@ -20,6 +21,11 @@ void ObstacleEnemy::Start() {
 }
 
 void ObstacleEnemy::Update() {
+  if (ArenaPaused(engine())) {
+    // Its clock is held, so it goes on where it stopped after the resume.
+    spawnCooldownTime += engine().deltaTime();
+    return;
+  }
   float now = engine().time();
   if (!(spawnCooldownTime < now)) return;
   spawnCooldownTime = now + spawnCooldown;

@@ -1,5 +1,6 @@
 #include "arena/player.h"
 
+#include "arena/arena_state.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
 #include "game/game_manager.h"
@@ -17,6 +18,7 @@ void Player::Awake() {
 }
 
 void Player::FixedUpdate() {
+  if (ArenaPaused(engine())) return;
   if (slideRotating != 0) {
     // Slide and turn together: the slide runs in the frame the arm had when it
     // began, and that whole frame turns about the centre.
@@ -67,13 +69,23 @@ void Player::OnDied() {
   auto self = eng::RefOf(this);
   tweens.DelayedCall(1.0f, [self, &tweens] {
     Player* p = self.Get();
-    if (p && p->movingInOutTween != -1) tweens.Resume(p->movingInOutTween);
+    // Still paused: the resume lets the slide go on.
+    if (p && p->movingInOutTween != -1 && !ArenaPaused(p->engine())) tweens.Resume(p->movingInOutTween);
   });
+}
+
+void Player::HoldSlide(bool hold) {
+  if (movingInOutTween == -1) return;
+  auto& tweens = eng::Tweens::Of(engine());
+  if (hold)
+    tweens.Pause(movingInOutTween);
+  else
+    tweens.Resume(movingInOutTween);
 }
 
 void Player::OnRingDestroyed() {
   GameManager* gm = Manager();
-  if (!gameObject().activeInHierarchy() || !isCannon || (gm && gm->GetPlayerDead())) return;
+  if (!gameObject().activeInHierarchy() || !isCannon || (gm && gm->GetPlayerDead()) || ArenaPaused(engine())) return;
   eng::Vec3 dir = transform().localRotation() * eng::Vec3::Forward();
   eng::Vec3 at = transform().position() + dir * 1.0f;
   if (!cannonBallTemplate) return;

@@ -26,6 +26,8 @@ class Player : public eng::Component {
   void Reset();
   void EnableInvincibility();
   void OnDied();
+  // Stops a sliding arm where it is, or lets it slide on (pause and resume).
+  void HoldSlide(bool hold);
   void OnRingDestroyed();
   void SpawnKillBall();
   void SetRelativeSize(eng::Vec3 size);

@@ -1,5 +1,6 @@
 #include "arena/shrink.h"
 
+#include "arena/arena_state.h"
 #include "engine/tween/tween.h"
 #include "game/game_manager.h"
 
@@ -15,7 +16,7 @@ void Shrink::Start() {
 }
 
 void Shrink::Update() {
-  if (destroy) return;
+  if (destroy || ArenaPaused(engine())) return;
   if (transform().localScale().Length() >= 1.0f) return;
   destroy = true;
   float t = gm ? gm->GetSuckInTime() : GameManager::suckInTime;
@@ -25,7 +26,7 @@ void Shrink::Update() {
   onSuckIn.Invoke();
   engine().trace().Emit("suck_in", {{"piece", std::string(1, letter)}, {"reported", reportSuckIn}});
   if (reportSuckIn)
-    if (auto* g = gm.Get()) g->OnRingSuckIn(false);
+    if (auto* g = gm.Get()) g->OnRingSuckIn(false, wave);
   // A timer of its own, so the deletion still reports if the piece was destroyed meanwhile.
   auto self = eng::RefOf(this);
   auto manager = gm;
@@ -47,6 +48,13 @@ void Shrink::CancelSuckIn() {
   transform().SetLocalScale(transform().localScale() * 1.1f);
 }
 
+void Shrink::HoldSuckIn() {
+  if (idTweenSuckIn == -1) return;
+  auto& tweens = eng::Tweens::Of(engine());
+  tweens.Pause(idTweenSuckInDelete);
+  tweens.Pause(idTweenSuckIn);
+}
+
 void Shrink::ResumeSuckIn() {
   if (idTweenSuckIn == -1) return;
   auto& tweens = eng::Tweens::Of(engine());
@@ -55,6 +63,8 @@ void Shrink::ResumeSuckIn() {
 }
 
 void Shrink::ForceShrinkNow() {
+  // A piece broken before its first frame has not looked its manager up yet.
+  if (!gm) gm = GameManager::Instance(engine());
   if (auto* g = gm.Get()) g->OnRingSuckIn(true);
   reportSuckIn = false;
   idScaleDown = eng::Tweens::Of(engine())

@@ -21,7 +21,9 @@ class Shrink : public eng::Component {
   void SetShrinkToSize(float set) { shrinkToSize = set; }
   void CancelSuckIn();
   void ForceShrinkNow();
-  // Lets a suck-in frozen by CancelSuckIn finish (after a revive).
+  // Holds a running suck-in and its deletion where they are (a pause).
+  void HoldSuckIn();
+  // Lets a suck-in held by CancelSuckIn or HoldSuckIn finish.
   void ResumeSuckIn();
 
   bool IsDestroying() const { return destroy; }

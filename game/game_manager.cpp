@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "arena/arena_state.h"
 #include "arena/breaker.h"
 #include "arena/camera_shaker.h"
 #include "arena/character_controller_physics.h"
@@ -10,6 +11,7 @@
 #include "arena/shrink.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/device.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/camera.h"
@@ -68,6 +70,7 @@ void GameManager::Start() {
     return;
   }
   colorGenerator = eng::RefOf(gameObject().GetComponent<ColorGen>());
+  ArenaStateOf(engine()).paused = false;
   if (auto* c = center.Get()) centerInitScale = c->transform().localScale();
 
   currentLevel = Prefs().GetInt(prefs::CurrentLevel, 0);
@@ -94,6 +97,7 @@ void GameManager::Start() {
   InitLevel();
   if (auto* t = highscoreText2.Get()) t->SetText(std::to_string(Prefs().GetInt(prefs::Highscore, 0)));
   SetEnabled(false);
+  if (auto* b = buttonPause.Get()) b->SetActive(false);
 
   Savegame* save = Savegame::Save(engine());
   if (save && save->skipMenu) {
@@ -168,8 +172,21 @@ void GameManager::StartPlaying() {
 
 // ----------------------------------------------------------- spawn clock
 
+void GameManager::OnEnable() {
+  // Enabled is playing: from now on the pause control is offered.
+  if (!setUp) return;
+  if (auto* b = buttonPause.Get()) b->SetActive(true);
+}
+
 void GameManager::Update() {
   float now = engine().time();
+  CountRowsThatLeftTheField();
+  // Another window or the phone's home screen took over: pause as the pause
+  // control would, and wait for Resume.
+  if (eng::Input::Of(engine()).focusLostThisFrame() && !paused && !levelComplete)
+    if (auto* b = buttonPause.Get())
+      if (b->activeInHierarchy())
+        if (auto* button = b->GetComponent<eng::Button>()) button->onClick.Invoke();
   if (paused) {
     spawnCooldownTime = now + spawnWallDelaySecs;
     return;
@@ -190,6 +207,7 @@ void GameManager::SpawnPattern() {
   const auto& templates = PieceTemplates(engine());
   eng::Color ring = colorGenerator ? colorGenerator->colorRings : eng::Color::White();
   eng::TracePairs spawned;
+  CountedRow row{wave, {}};
   float angle = 0;
   for (int i = 0; i < kSectors; ++i, angle += rotOff) {
     PieceCode code = level.pattern[static_cast<std::size_t>(wave)][static_cast<std::size_t>(i)];
@@ -213,8 +231,10 @@ void GameManager::SpawnPattern() {
     }
     if (fingerDown) ColorObstacle(piece.transform());
     if (auto* shrink = piece.GetComponent<Shrink>()) shrink->wave = wave;
+    if (code != piece::s && code != piece::a) row.pieces.push_back(piece.handle());
     spawned.emplace_back(i, std::string(1, PieceLetter(code)));
   }
+  if (!row.pieces.empty()) countedRows.push_back(std::move(row));
   engine().trace().Emit("wave", {{"wave", wave}, {"pieces", std::move(spawned)}});
   ++wave;
 }
@@ -236,6 +256,12 @@ void GameManager::ColorAllObstacles(float lighten) {
 }
 
 void GameManager::ColorObstacle(eng::Transform& piece) { AddToColor(piece.gameObject(), colorChangeOnTouch); }
+
+void GameManager::ForEachPlayer(const std::function<void(Player&)>& fn) {
+  for (auto& h : players)
+    if (auto* p = h.Get())
+      if (auto* pl = p->GetComponent<Player>()) fn(*pl);
+}
 
 void GameManager::SpawnKillBalls() {
   for (auto& h : players)
@@ -267,12 +293,14 @@ int GameManager::GetLevelsCount() { return rf::GetLevelsCount(); }
 
 int GameManager::GetMaxTotalScore() { return rf::GetMaxTotalScore(); }
 
-void GameManager::OnRingSuckIn(bool ignoreCooldown) {
+void GameManager::OnRingSuckIn(bool ignoreCooldown, int fromWave) {
   float now = engine().time();
   if (!ignoreCooldown) {
     if (lastSuckedTime + 0.1f > now) return;
     lastSuckedTime = now;
   }
+  // This suck-in counts its row down; the row needs nothing more.
+  std::erase_if(countedRows, [fromWave](const CountedRow& r) { return r.wave == fromWave; });
   PlaySuckInSound();
   if (auto* cam = eng::Camera::main(engine()))
     if (auto* shaker = cam->gameObject().GetComponent<CameraShaker>()) shaker->Shake();
@@ -282,11 +310,8 @@ void GameManager::OnRingSuckIn(bool ignoreCooldown) {
   if (Prefs().GetInt(prefs::Highscore, 0) < currentScore)
     if (auto* t = highscoreText2.Get()) t->SetText(std::to_string(currentScore));
   --countLeft;
-  int length = GetLevelLength();
-  if (auto* bar = levelProgressBar.Get())
-    bar->SetFraction(length > 0 ? static_cast<float>(length - countLeft) / static_cast<float>(length) : 1.0f);
   engine().trace().Emit("score", {{"score", currentScore}, {"scoreThisLevel", scoreThisLevel}, {"countLeft", countLeft}});
-  if (countLeft <= 0 && !playerDead) ScheduleGoToNextLevel(1.0f);
+  CountDown();
   if (auto* c = center.Get()) {
     c->transform().SetLocalScale(centerInitScale);
     eng::Tweens::Of(engine())
@@ -294,6 +319,25 @@ void GameManager::OnRingSuckIn(bool ignoreCooldown) {
         .SetEase(eng::Ease::InQuad)
         .SetLoopPingPong(1);
   }
+}
+
+void GameManager::CountDown() {
+  int length = GetLevelLength();
+  if (auto* bar = levelProgressBar.Get())
+    bar->SetFraction(length > 0 ? static_cast<float>(length - countLeft) / static_cast<float>(length) : 1.0f);
+  if (countLeft <= 0 && !playerDead) ScheduleGoToNextLevel(1.0f);
+}
+
+void GameManager::CountRowsThatLeftTheField() {
+  std::erase_if(countedRows, [this](const CountedRow& row) {
+    for (const auto& h : row.pieces)
+      if (h.Get()) return false;
+    // Gone without a scored suck-in: it scores nothing, but the level moves on.
+    --countLeft;
+    engine().trace().Emit("row_gone", {{"wave", row.wave}, {"countLeft", countLeft}});
+    CountDown();
+    return true;
+  });
 }
 
 void GameManager::PlaySuckInSound() {
@@ -393,12 +437,17 @@ void GameManager::OnPlayerCollided(eng::GameObject& other) {
 void GameManager::PauseGame() {
   if (paused) return;
   paused = true;
+  ArenaStateOf(engine()).paused = true;
   if (auto* b = buttonResumeGame.Get()) b->SetActive(true);
   auto& tweens = eng::Tweens::Of(engine());
   if (auto* w = world.Get()) {
     auto children = w->transform().children();
     for (auto* child : children) tweens.Pause(*child);
+    for (auto* s : w->GetComponentsInChildren<Shrink>()) s->HoldSuckIn();
   }
+  ForEachPlayer([](Player& p) { p.HoldSlide(true); });
+  // A paused field cannot be lined up for free; a death turns input off anyway.
+  if (auto* c = ctrl.Get()) c->DisableInput();
   for (auto* kb : engine().FindObjectsWithTag("KillBall"))
     if (auto* rb = kb->GetComponent<eng::Rigidbody>()) rb->SetVelocity({0, 0, 0});
   engine().trace().Emit("pause", {{"dead", playerDead}});
@@ -407,6 +456,8 @@ void GameManager::PauseGame() {
 void GameManager::ResumeGame() {
   if (!paused) return;
   paused = false;
+  ArenaStateOf(engine()).paused = false;
+  ForEachPlayer([](Player& p) { p.HoldSlide(false); });
   auto& tweens = eng::Tweens::Of(engine());
   if (auto* w = world.Get()) {
     auto children = w->transform().children();

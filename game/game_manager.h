@@ -2,8 +2,10 @@
 // The spine of the play scene: starts the stored level, spawns its waves,
 // scores suck-ins, completes the level, handles death, pause and revive.
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "levels/level.h"
@@ -20,6 +22,7 @@ class Preferences;
 namespace rf {
 
 class AdManager;
+class Player;
 class PauseSequenceManager;
 class CharacterControllerPhysics;
 class TextSetter;
@@ -49,6 +52,7 @@ class GameManager : public eng::Component {
   eng::Ref<TextSetter> highscoreText2, currentScoreText, currentLevelText, nextLevelText;
   eng::Ref<TextSetter> nextLevelPop;
   eng::ObjectHandle buttonResumeGame;
+  eng::ObjectHandle buttonPause;  // offered only once play has started
   std::array<eng::ObjectHandle, kArms> players;
   std::array<eng::ObjectHandle, kArms> breakers;
   eng::ObjectHandle world;
@@ -67,6 +71,7 @@ class GameManager : public eng::Component {
   static const std::map<PieceCode, eng::Template>& PieceTemplates(eng::Engine& engine);
 
   void Start() override;
+  void OnEnable() override;
   void Update() override;
 
   // Level start and spawning.
@@ -82,7 +87,8 @@ class GameManager : public eng::Component {
   void ColorObstacle(eng::Transform& piece);
 
   // Scoring and level end.
-  void OnRingSuckIn(bool ignoreCooldown);
+  // `wave` is the row the sucked-in piece came from (-1: none, e.g. an enemy).
+  void OnRingSuckIn(bool ignoreCooldown, int wave = -1);
   void OnRingDestroyed();
   void PlaySuckInSound();
   int GetLevelLength() const;
@@ -125,6 +131,20 @@ class GameManager : public eng::Component {
   eng::Preferences& Prefs() const;
   std::array<eng::GameObject*, kArms> Objects(const std::array<eng::ObjectHandle, kArms>& handles) const;
   void ScheduleGoToNextLevel(float delay);
+  // One step of the level's count: the progress bar, and the completion once it runs out.
+  void CountDown();
+  void CountRowsThatLeftTheField();
+  void ForEachPlayer(const std::function<void(Player&)>& fn);
+
+  // A counted row of the grid and its pieces on the field. A row counts down
+  // once: at its first scored suck-in, or, when none of its pieces was scored
+  // (struck by a breaker, a shot, a kill ball, an invincible arm), when its
+  // last piece has left the field.
+  struct CountedRow {
+    int wave = -1;
+    std::vector<eng::ObjectHandle> pieces;
+  };
+  std::vector<CountedRow> countedRows;
 
   int currentLevel = 0;
   // The level this scene load plays; currentLevel moves on at completion while

@@ -267,6 +267,7 @@ void BuildGameScene(eng::Engine& e) {
   pauseButton.onClick.AddListener([gmRef] {
     if (auto* g = gmRef.Get()) g->PauseGame();
   });
+  gm.buttonPause = pauseButton.gameObject().handle();
   auto& resume = MakeButton(e, "resume", canvas, {0.5f, 0.5f}, {360, 120}, {0, -330}, "Resume", kAccent, kInk, 48);
   auto resumeHandle = resume.gameObject().handle();
   resume.onClick.AddListener([gmRef, resumeHandle] {

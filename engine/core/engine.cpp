@@ -420,6 +420,13 @@ std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const 
   return out;
 }
 
+std::vector<GameObject*> Engine::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& s : objects_)
+    if (s.obj && !s.obj->pendingDestroy_ && !s.obj->transform_.parent_) out.push_back(s.obj.get());
+  return out;
+}
+
 GameObject* Engine::FindObject(std::string_view name) const {
   for (auto& s : objects_)
     if (s.obj && !s.obj->pendingDestroy_ && s.obj->name_ == name) return s.obj.get();

@@ -298,6 +298,8 @@ class Engine {
   // Every live object carrying the multi-tag (active in the hierarchy only).
   std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
   GameObject* FindObject(std::string_view name) const;
+  // Every live object without a parent, in creation-slot order.
+  std::vector<GameObject*> RootObjects() const;
   template <class T>
   T* FindComponent() const;
   template <class T>

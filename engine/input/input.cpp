@@ -133,6 +133,8 @@ void Input::InjectKeyDown(Key key) { Enqueue({Raw::Kind::KeyDown, {}, {}, key});
 void Input::InjectKeyUp(Key key) { Enqueue({Raw::Kind::KeyUp, {}, {}, key}); }
 void Input::InjectCancelAll() { Enqueue({Raw::Kind::CancelAll, {}, {}, Key::Back}); }
 
+void Input::InjectFocusLost() { Enqueue({Raw::Kind::FocusLost, {}, {}, Key::Back}); }
+
 Vec2 Input::FingerToWindow(std::uint32_t windowId, float nx, float ny) const {
   Vec2 size = mapping_.windowSize;
   if (size.x <= 0 || size.y <= 0) {
@@ -185,13 +187,14 @@ bool Input::HandleSdlEvent(const SDL_Event& e) {
     }
     case SDL_WINDOWEVENT:
       // A button or finger lifted while the window is away never reports.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        InjectCancelAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        InjectFocusLost();
         return true;
       }
       return false;
     case SDL_APP_WILLENTERBACKGROUND:
-      InjectCancelAll();
+      InjectFocusLost();
       return true;
     default:
       return false;
@@ -239,6 +242,7 @@ void Input::BeginFrame() {
     t.framePosition = touch.position;
   }
   for (auto& k : keys_) k.pressed = k.released = false;
+  focusLost_ = false;
 
   // In order, until an event that this frame can no longer show (a second
   // press, or a new touch where one is still ending): it and everything
@@ -253,6 +257,10 @@ bool Input::Apply(const Raw& raw) {
     case Raw::Kind::Move: ApplyMove(raw); return true;
     case Raw::Kind::Up: ApplyUp(raw); return true;
     case Raw::Kind::CancelAll: ApplyCancelAll(); return true;
+    case Raw::Kind::FocusLost:
+      ApplyCancelAll();
+      focusLost_ = true;
+      return true;
     case Raw::Kind::KeyDown: {
       KeyState& k = keys_[Index(raw.key)];
       if (k.held) return true;  // auto-repeat or a doubled down

@@ -77,6 +77,9 @@ class Input {
   bool KeyPressedThisFrame(Key key) const { return keys_[Index(key)].pressed; }
   bool KeyReleasedThisFrame(Key key) const { return keys_[Index(key)].released; }
   bool backReleasedThisFrame() const { return KeyReleasedThisFrame(Key::Back); }
+  // The window lost the focus, was minimised or the app went to the
+  // background during the last frame.
+  bool focusLostThisFrame() const { return focusLost_; }
 
   // Whether the touch with this finger id is over a user-interface control,
   // as answered by the UI layer's hit test; false without one or without
@@ -100,6 +103,9 @@ class Input {
   // Every touch is cancelled and held keys are let go without a release
   // (focus lost, app sent to the background).
   void InjectCancelAll();
+  // The app lost the focus: every touch is cancelled as above, and the frame
+  // reports focusLostThisFrame().
+  void InjectFocusLost();
 
   // Applies the queued events; the engine's input hook calls this.
   void BeginFrame();
@@ -114,7 +120,7 @@ class Input {
     bool operator==(const Source&) const = default;
   };
   struct Raw {
-    enum class Kind { Down, Move, Up, CancelAll, KeyDown, KeyUp };
+    enum class Kind { Down, Move, Up, CancelAll, FocusLost, KeyDown, KeyUp };
     Kind kind = Kind::Down;
     Source source;
     Vec2 position;
@@ -152,6 +158,7 @@ class Input {
   PointerMapping mapping_;
   std::deque<Raw> queue_;
   bool overflowLogged_ = false;
+  bool focusLost_ = false;
   std::vector<Tracked> tracked_;
   std::vector<Source> ignored_;
   std::array<KeyState, kKeyCount> keys_{};

@@ -1,5 +1,6 @@
 // Scoring, completion, stored progress, texts and the camera's jolt.
 #include "arena/camera_shaker.h"
+#include "arena/destroy_on_touch.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "game_fixture.h"
@@ -218,6 +219,65 @@ TEST_F(Scoring, AfterCompletionTheRestOfTheSameLevelKeepsComing) {
   FramesUntil([&] { return gm().GetWave() > wave; });
   EXPECT_EQ(Count("wave"), wave + 1);
   EXPECT_EQ(&gm().CurrentLevelRecord(), &Levels()[3]) << "the rows come from the level being played";
+}
+
+}  // namespace
+}  // namespace rf::testing
+
+namespace rf::testing {
+namespace {
+
+// Pieces that leave the field without a scored suck-in still move the level
+// on: a level must end however its rows leave, or its field empties with the
+// count short of zero and nothing left to play.
+class RowsLeavingUnscored : public GameFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  // Plays the level, breaking every piece the moment it appears, as breakers,
+  // shots and an invincible arm do; true once the level completes.
+  bool CompletesWithEveryPieceBroken(int level) {
+    Boot(level);
+    DisarmArms();
+    StartPlaying();
+    const Level& record = Levels()[static_cast<std::size_t>(level)];
+    float limit = static_cast<float>(record.Waves() + 4) * gm().GetSpawnWallDelaySecs() + 5.0f;
+    float end = engine->time() + limit;
+    std::vector<eng::ObjectHandle> broken;
+    while (!gm().GetLevelComplete() && engine->time() < end) {
+      auto pieces = World().transform().children();
+      for (auto* piece : pieces) {
+        eng::ObjectHandle h = piece->handle();
+        if (std::find(broken.begin(), broken.end(), h) != broken.end()) continue;
+        broken.push_back(h);
+        DestroyOnTouch::DestroyWithEffect(*piece, 0.05f, "test");
+      }
+      Frame();
+    }
+    return gm().GetLevelComplete();
+  }
+};
+
+TEST_P(RowsLeavingUnscored, EveryLevelCompletesWhenAllItsPiecesAreBroken) {
+  for (int level = GetParam(); level < GetParam() + 10; ++level) {
+    EXPECT_TRUE(CompletesWithEveryPieceBroken(level))
+        << "level index " << level << " stalled at count " << gm().GetCountLeft();
+    EXPECT_EQ(gm().GetScoreThisLevel(), Count("enemy_scored")) << "broken pieces score nothing, level " << level;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, RowsLeavingUnscored, ::testing::Range(0, 100, 10));
+
+TEST_F(Scoring, ARowCountsDownOnceWhetherSuckedInOrGone) {
+  // Level index 0, untouched with harmless arms: every row is sucked in and
+  // scored, and none is counted a second time when its pieces are deleted.
+  Boot(0);
+  DisarmArms();
+  StartPlaying();
+  int length = gm().GetCountLeft();
+  ASSERT_TRUE(FramesUntil([&] { return gm().GetLevelComplete(); }, 40));
+  Seconds(2);
+  EXPECT_EQ(gm().GetScoreThisLevel(), length);
+  EXPECT_EQ(gm().GetCountLeft(), 0);
+  EXPECT_EQ(Count("row_gone"), 0);
 }
 
 }  // namespace
