@@ -405,9 +405,10 @@ TEST(FrameGuard, DestroyImmediateFromInsideTheFrameWaitsForTheRemovalStep) {
       EXPECT_EQ(witness.starts, 1);
       EXPECT_EQ(witness.fixedUpdates, 1);
       EXPECT_EQ(witness.updates, 1) << "the loop went on past the gap, once";
-      if (!killSelf && at != Hooked::At::Start) {
-        // Calls of the victim that came before the destruction still happened.
+      if (killSelf) {
+        // The object right after the dying one is neither skipped nor called twice.
         EXPECT_EQ(victim.starts, 1);
+        EXPECT_EQ(victim.updates, 1);
       }
       e.Frame(kDt);
       EXPECT_EQ(witness.updates, 2);
