@@ -22,6 +22,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/ui_system.h"
 #include "game/pref_keys.h"
+#include "game/stored_values.h"
 #include "levels/catalogue.h"
 #include "scenes/game_scene.h"
 #include "scenes/sounds.h"
@@ -237,6 +238,8 @@ bool GameApp::Boot() {
   };
   prefs->onDeleteAll = [ep] { ep->trace().Emit("prefs_cleared", {}); };
   e.SetContext<eng::Preferences>(prefs);
+  // Before anything reads them: the sound switch below, the game scene next.
+  rf::MendStoredValues(*prefs, e.log());
 
   std::shared_ptr<eng::AudioSystem> audio =
       eng::AudioSystem::Create(options_.headless ? eng::AudioSystem::Mode::Silent : eng::AudioSystem::Mode::Device, e.log());

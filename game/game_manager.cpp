@@ -22,6 +22,7 @@
 #include "game/pause_sequence_manager.h"
 #include "game/pref_keys.h"
 #include "game/savegame.h"
+#include "game/stored_values.h"
 #include "levels/catalogue.h"
 #include "levels/color_gen.h"
 #include "services/ad_manager.h"
@@ -73,6 +74,7 @@ void GameManager::Start() {
   ArenaStateOf(engine()).paused = false;
   if (auto* c = center.Get()) centerInitScale = c->transform().localScale();
 
+  MendStoredValues(Prefs(), engine().log());
   currentLevel = Prefs().GetInt(prefs::CurrentLevel, 0);
   if (currentLevel >= static_cast<int>(Levels().size())) currentLevel = 0;
   if (currentLevel < 0) currentLevel = 0;  // a hand-edited store; the game never writes one
@@ -304,7 +306,7 @@ void GameManager::OnRingSuckIn(bool ignoreCooldown, int fromWave) {
   PlaySuckInSound();
   if (auto* cam = eng::Camera::main(engine()))
     if (auto* shaker = cam->gameObject().GetComponent<CameraShaker>()) shaker->Shake();
-  ++currentScore;
+  currentScore = AddScore(currentScore, 1);
   ++scoreThisLevel;
   if (auto* t = currentScoreText.Get()) t->SetText(static_cast<float>(currentScore));
   if (Prefs().GetInt(prefs::Highscore, 0) < currentScore)
@@ -377,9 +379,14 @@ void GameManager::GoToNextLevel() {
   int finished = currentLevel;
   currentLevel = currentLevel + 1;
   if (currentLevel >= static_cast<int>(Levels().size())) currentLevel = 0;
-  Prefs().SetInt(prefs::CurrentLevel, currentLevel);
-  currentScore += currentLevel;
-  UpdateHighscore();
+  // Everything a continue would store goes now, together: quitting on the panel (or the app
+  // being killed there) must not leave the next level with the old score or still locked.
+  Prefs().Transaction([this] {
+    Prefs().SetInt(prefs::CurrentLevel, currentLevel);
+    currentScore = AddScore(currentScore, currentLevel);
+    UpdateHighscore();
+    StoreProgress(Prefs(), currentScore, currentLevel);
+  });
   engine().trace().Emit("level_complete", {{"level", finished}, {"next", currentLevel}, {"score", currentScore}});
   if (auto* ps = pauseSequence.Get()) ps->OnLevelCompleted();
 }
@@ -395,8 +402,7 @@ void GameManager::ResetGame() {
   analytics.ReportLevelEnd(currentLevel, false);
   analytics.ReportScore(currentScore, currentLevel);
   if (playerDead) currentScore = 0;
-  Prefs().SetInt(prefs::CurrentScore, currentScore);
-  if (Prefs().GetInt(prefs::LevelsUnlocked, 0) < currentLevel) Prefs().SetInt(prefs::LevelsUnlocked, currentLevel);
+  StoreProgress(Prefs(), currentScore, currentLevel);
   if (auto* ads = adManager.Get()) ads->DestroyAllAds();
   eng::Tweens::Of(engine()).CancelAll();
   engine().trace().Emit("restart", {{"level", currentLevel}, {"score", currentScore}});

@@ -324,6 +324,7 @@ void Engine::Destroy(Component& c) {
 
 void Engine::DestroyImmediate(GameObject& obj) {
   MarkDestroy(obj);
+  if (isIterating()) return;  // the running frame or removal pass takes it
   RemoveDestroyed();
 }
 
@@ -376,6 +377,8 @@ void Engine::RemoveObjectNow(GameObject& obj) {
 }
 
 void Engine::RemoveDestroyed() {
+  // OnDisable and OnDestroy run from here; an object they destroy joins this same pass.
+  ++iterating_;
   while (!pendingRemove_.empty() || !pendingComponentRemove_.empty()) {
     auto comps = std::move(pendingComponentRemove_);
     pendingComponentRemove_.clear();
@@ -410,6 +413,7 @@ void Engine::RemoveDestroyed() {
     for (auto& h : roots)
       if (GameObject* o = h.Get()) RemoveObjectNow(*o);
   }
+  --iterating_;
 }
 
 std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const {
@@ -454,6 +458,10 @@ void Engine::UnloadScene() {
 }
 
 void Engine::LoadSceneNow(const std::string& name) {
+  if (isIterating()) {
+    LoadScene(name);
+    return;
+  }
   auto it = scenes_.find(name);
   if (it == scenes_.end()) {
     log_.Error("Scene '" + name + "' does not exist");
@@ -527,6 +535,9 @@ void Engine::Frame(float unscaledDelta) {
     std::string name = std::move(pendingScene_);
     LoadSceneNow(name);
   }
+  // From here on the frame walks components and the hooks walk their own lists; immediate
+  // removals and scene loads wait (see DestroyImmediate, LoadSceneNow).
+  ++iterating_;
   // 2. Input.
   if (hooks_.input) hooks_.input();
   // 3. First-frame calls.
@@ -560,9 +571,12 @@ void Engine::Frame(float unscaledDelta) {
   for (auto& h : hooks_.late) h(clock_.deltaTime);
   // 7. Removal.
   if (hooks_.beforeRemove) hooks_.beforeRemove();
+  --iterating_;
   RemoveDestroyed();
-  // 8. Drawing.
+  // 8. Drawing (walks objects too; anything it destroys goes at the next frame's removal).
+  ++iterating_;
   if (hooks_.render) hooks_.render();
+  --iterating_;
 }
 
 }  // namespace eng

@@ -289,6 +289,9 @@ class Engine {
                           Transform* parent = nullptr, std::string name = {});
   void Destroy(GameObject& obj);
   void Destroy(Component& c);
+  // Removes the object at once, except while the frame or a removal pass is walking the
+  // components: then it only marks the object, like Destroy, and the frame's removal step takes
+  // it, so no loop is left holding a freed component.
   void DestroyImmediate(GameObject& obj);
   void DontDestroyOnLoad(GameObject& obj);
   GameObject* Get(SlotId id) const;
@@ -316,8 +319,11 @@ class Engine {
   bool HasScene(std::string_view name) const;
   // Takes effect at the start of the next frame.
   void LoadScene(std::string name);
-  // Loads at once (the start-up scene, tests).
+  // Loads at once (the start-up scene, tests). Called from inside a frame it waits for the
+  // start of the next frame instead, like LoadScene: the scene's objects are still being walked.
   void LoadSceneNow(const std::string& name);
+  // True while Frame runs its calls and hooks, or while objects are being removed.
+  bool isIterating() const { return iterating_ > 0; }
   const std::string& activeScene() const { return activeScene_; }
   std::function<void(const std::string&)> onSceneLoaded;
 
@@ -402,6 +408,7 @@ class Engine {
   std::uint64_t nextOrder_ = 1;
   std::size_t liveObjects_ = 0;
   int batchDepth_ = 0;
+  int iterating_ = 0;  // depth of frames and removal passes in progress
   bool orderDirty_ = false;
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;

@@ -1,5 +1,6 @@
 #include "engine/prefs/preferences.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace eng {
@@ -33,7 +34,12 @@ void Preferences::Write(std::string_view key, PreferenceValue value) {
   } else {
     it->second = std::move(value);
   }
-  Persist(it->first, it->second);
+  if (transactionDepth_ > 0) {
+    if (std::find(pendingKeys_.begin(), pendingKeys_.end(), it->first) == pendingKeys_.end())
+      pendingKeys_.push_back(it->first);
+  } else {
+    Persist(it->first, it->second);
+  }
   if (onWrite) {
     // Copies, so an observer that writes to or wipes the store cannot pull them from under it.
     const std::string storedKey = it->first;
@@ -44,8 +50,29 @@ void Preferences::Write(std::string_view key, PreferenceValue value) {
 
 void Preferences::DeleteAll() {
   values_.clear();
-  PersistDeleteAll();
+  if (transactionDepth_ > 0) {
+    pendingWipe_ = true;
+    pendingKeys_.clear();
+  } else {
+    PersistDeleteAll();
+  }
   if (onDeleteAll) onDeleteAll();
+}
+
+void Preferences::Transaction(const std::function<void()>& writes) {
+  ++transactionDepth_;
+  writes();
+  if (--transactionDepth_ > 0) return;
+  const bool wipe = std::exchange(pendingWipe_, false);
+  const std::vector<std::string> keys = std::exchange(pendingKeys_, {});
+  if (wipe || !keys.empty()) PersistTogether(wipe, keys);
+}
+
+void Preferences::PersistTogether(bool wipeFirst, const std::vector<std::string>& keys) {
+  if (wipeFirst) PersistDeleteAll();
+  for (const std::string& key : keys) {
+    if (auto it = values_.find(key); it != values_.end()) Persist(it->first, it->second);
+  }
 }
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -33,6 +34,11 @@ class Preferences {
   void SetString(std::string_view key, std::string_view value);
   void DeleteAll();
 
+  // Runs `writes`; every write and wipe made inside reaches the store together, in one
+  // transaction, or not at all. Reads inside already see the new values. Nested calls join the
+  // outermost one. Observers hear each write as it is made.
+  void Transaction(const std::function<void()>& writes);
+
   // Called after every write and every wipe (the trace writes a line for each).
   std::function<void(std::string_view key, const PreferenceValue& value)> onWrite;
   std::function<void()> onDeleteAll;
@@ -43,6 +49,9 @@ class Preferences {
   // Called after Values() already holds the change.
   virtual void Persist(const std::string& key, const PreferenceValue& value) = 0;
   virtual void PersistDeleteAll() = 0;
+  // The changes of one transaction: a wipe first if `wipeFirst`, then the current values of
+  // `keys`. The default persists them one by one.
+  virtual void PersistTogether(bool wipeFirst, const std::vector<std::string>& keys);
 
   ValueMap& Values() { return values_; }
   const ValueMap& Values() const { return values_; }
@@ -51,6 +60,9 @@ class Preferences {
   void Write(std::string_view key, PreferenceValue value);
 
   ValueMap values_;
+  int transactionDepth_ = 0;
+  bool pendingWipe_ = false;
+  std::vector<std::string> pendingKeys_;  // written in the open transaction, each once
 };
 
 // Keeps nothing beyond the lifetime of the object.
@@ -85,6 +97,7 @@ class SqlitePreferences final : public Preferences {
  protected:
   void Persist(const std::string& key, const PreferenceValue& value) override;
   void PersistDeleteAll() override;
+  void PersistTogether(bool wipeFirst, const std::vector<std::string>& keys) override;
 
  private:
   struct DbCloser {

@@ -343,6 +343,29 @@ void SqlitePreferences::PersistDeleteAll() {
   if (rc != SQLITE_DONE) RecoverFromWriteError(rc);
 }
 
+void SqlitePreferences::PersistTogether(bool wipeFirst, const std::vector<std::string>& keys) {
+  if (!db_) return;
+  auto run = [&]() -> int {
+    if (int rc = Exec(db_.get(), "BEGIN IMMEDIATE"); rc != SQLITE_OK) return rc;
+    if (wipeFirst) {
+      const int rc = sqlite3_step(deleteAll_.get());
+      sqlite3_reset(deleteAll_.get());
+      if (rc != SQLITE_DONE) return rc;
+    }
+    for (const std::string& key : keys) {
+      auto it = Values().find(key);
+      if (it == Values().end()) continue;
+      if (int rc = Upsert(it->first, it->second); rc != SQLITE_OK) return rc;
+    }
+    return Exec(db_.get(), "COMMIT");
+  };
+  if (int rc = run(); rc != SQLITE_OK) {
+    // Nothing of it stays in the file; the recovery writes every value again, or none.
+    if (!sqlite3_get_autocommit(db_.get())) Exec(db_.get(), "ROLLBACK");
+    RecoverFromWriteError(rc);
+  }
+}
+
 // Values() already holds everything written this run, so whatever happens to the file, reads
 // keep answering correctly; the only question is whether later writes still reach a disk.
 void SqlitePreferences::RecoverFromWriteError(int rc) {

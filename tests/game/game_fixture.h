@@ -105,7 +105,7 @@ class GameFixture : public ::testing::Test {
 
   void TearDown() override { engine.reset(); }
 
-  std::shared_ptr<eng::MemoryPreferences> prefs;
+  std::shared_ptr<eng::Preferences> prefs;  // a test may put in a store of its own
   std::unique_ptr<eng::Engine> engine;
   std::vector<std::string> events;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,101 @@ TEST(Determinism, SameSeedSameEventSequence) {
     ASSERT_GE(k, 0);
     ASSERT_LT(k, 45);
   }
+}
+
+// Counts its calls and runs one test-given action at a chosen moment.
+class Hooked : public eng::Component {
+ public:
+  enum class At { Start, FixedUpdate, Update, Delayed };
+  void Start() override {
+    ++starts;
+    Fire(At::Start);
+    if (action && at == At::Delayed) Invoke([this] { action(); }, 0);
+  }
+  void FixedUpdate() override {
+    ++fixedUpdates;
+    Fire(At::FixedUpdate);
+  }
+  void Update() override {
+    ++updates;
+    Fire(At::Update);
+  }
+  std::function<void()> action;
+  At at = At::Update;
+  int starts = 0, fixedUpdates = 0, updates = 0;
+
+ private:
+  void Fire(At moment) {
+    if (action && at == moment) action();
+  }
+};
+
+// Tearing objects out from under the frame's own loops used to free components that a loop was
+// about to call (and skip or repeat the ones after them).
+TEST(FrameGuard, DestroyImmediateFromInsideTheFrameWaitsForTheRemovalStep) {
+  const std::pair<Hooked::At, const char*> moments[] = {{Hooked::At::Start, "Start"},
+                                                        {Hooked::At::FixedUpdate, "FixedUpdate"},
+                                                        {Hooked::At::Update, "Update"},
+                                                        {Hooked::At::Delayed, "delayed call"}};
+  for (auto [at, name] : moments) {
+    for (bool killSelf : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (killSelf ? ", own object" : ", a later object"));
+      Engine e;
+      GameObject& killerObj = e.CreateObject("killer");
+      auto& killer = killerObj.AddComponent<Hooked>();
+      GameObject& victimObj = e.CreateObject("victim");
+      auto& victim = victimObj.AddComponent<Hooked>();
+      auto& witness = e.CreateObject("witness").AddComponent<Hooked>();
+      eng::ObjectHandle doomed = killSelf ? killerObj.handle() : victimObj.handle();
+      bool aliveRightAfter = false;
+      killer.at = at;
+      killer.action = [&] {
+        if (GameObject* o = doomed.Get()) {
+          e.DestroyImmediate(*o);
+          aliveRightAfter = static_cast<bool>(doomed);
+        }
+      };
+      e.Frame(kDt);
+      EXPECT_TRUE(aliveRightAfter) << "marked, not freed, while the frame runs";
+      EXPECT_FALSE(doomed) << "gone by the frame's end";
+      EXPECT_EQ(witness.starts, 1);
+      EXPECT_EQ(witness.fixedUpdates, 1);
+      EXPECT_EQ(witness.updates, 1) << "the loop went on past the gap, once";
+      if (killSelf) {
+        // The object right after the dying one is neither skipped nor called twice.
+        EXPECT_EQ(victim.starts, 1);
+        EXPECT_EQ(victim.updates, 1);
+      }
+      e.Frame(kDt);
+      EXPECT_EQ(witness.updates, 2);
+    }
+  }
+}
+
+TEST(FrameGuard, ASceneLoadFromInsideTheFrameTakesEffectAtTheNextFrame) {
+  Engine e;
+  Hooked* witness = nullptr;
+  int builtB = 0;
+  e.RegisterScene("A", [&](Engine& en) {
+    auto& loader = en.CreateObject("loader").AddComponent<Hooked>();
+    loader.action = [&en] { en.LoadSceneNow("B"); };
+    witness = &en.CreateObject("witness").AddComponent<Hooked>();
+  });
+  e.RegisterScene("B", [&](Engine& en) {
+    ++builtB;
+    en.CreateObject("b");
+  });
+  e.LoadSceneNow("A");
+  eng::Ref<Hooked> seen = eng::RefOf(*witness);
+  e.Frame(kDt);
+  EXPECT_EQ(builtB, 0);
+  EXPECT_EQ(e.activeScene(), "A");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->updates, 1) << "the rest of the frame still ran on scene A";
+  e.Frame(kDt);
+  EXPECT_EQ(builtB, 1);
+  EXPECT_EQ(e.activeScene(), "B");
+  EXPECT_FALSE(seen);
 }
 
 }  // namespace

@@ -147,6 +147,74 @@ TEST_F(SqlitePreferencesTest, WipeReachesTheFile) {
   EXPECT_EQ(store->GetInt("StartedGame", 0), 1);
 }
 
+// What another connection finds in the file for `key`, as text; nullopt when the row is absent.
+std::optional<std::string> FileValue(const fs::path& file, const std::string& key) {
+  RawDb raw(file);
+  sqlite3_stmt* stmt = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(raw.db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  std::optional<std::string> out;
+  if (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    out = text ? text : "";
+  }
+  sqlite3_finalize(stmt);
+  return out;
+}
+
+TEST_F(SqlitePreferencesTest, ATransactionReachesTheFileWhole) {
+  auto store = Open();
+  store->SetInt("CurrentLevel", 3);
+  store->SetInt("CurrentScore", 10);
+  store->SetInt("Gone", 5);
+  std::vector<std::string> heard;
+  store->onWrite = [&heard](std::string_view key, const eng::PreferenceValue&) { heard.emplace_back(key); };
+  store->Transaction([&] {
+    store->SetInt("CurrentLevel", 4);
+    store->SetInt("CurrentScore", 14);
+    store->Transaction([&] { store->SetInt("LevelsUnlocked", 4); });  // joins the outer one
+    EXPECT_EQ(store->GetInt("LevelsUnlocked", 0), 4) << "reads see the writes at once";
+    EXPECT_EQ(FileValue(file_, "CurrentLevel"), "3") << "nothing reaches the file before the end";
+    EXPECT_EQ(FileValue(file_, "LevelsUnlocked"), std::nullopt);
+    store->SetInt("CurrentScore", 15);
+  });
+  EXPECT_EQ(heard, (std::vector<std::string>{"CurrentLevel", "CurrentScore", "LevelsUnlocked", "CurrentScore"}));
+  EXPECT_EQ(FileValue(file_, "CurrentLevel"), "4");
+  EXPECT_EQ(FileValue(file_, "CurrentScore"), "15");
+  EXPECT_EQ(FileValue(file_, "LevelsUnlocked"), "4");
+
+  // A wipe inside goes first and takes only what was stored before it.
+  store->Transaction([&] {
+    store->SetInt("Highscore", 40);
+    store->DeleteAll();
+    store->SetInt("CurrentScore", 0);
+  });
+  EXPECT_EQ(FileValue(file_, "Gone"), std::nullopt);
+  EXPECT_EQ(FileValue(file_, "Highscore"), std::nullopt);
+  EXPECT_EQ(FileValue(file_, "CurrentScore"), "0");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(SqlitePreferencesTest, ATransactionThatCannotBeWrittenLeavesNoneOfItInTheFile) {
+  auto store = Open(50ms);
+  store->SetInt("CurrentLevel", 3);
+  {
+    RawDb holder(file_);
+    holder.Exec("BEGIN IMMEDIATE");  // another program holds the write lock
+    store->Transaction([&] {
+      store->SetInt("CurrentLevel", 4);
+      store->SetInt("CurrentScore", 14);
+    });
+    holder.Exec("ROLLBACK");
+  }
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_FALSE(store->IsPersistent());
+  EXPECT_EQ(store->GetInt("CurrentLevel", 0), 4) << "this run keeps the values in memory";
+  EXPECT_EQ(FileValue(file_, "CurrentLevel"), "3");
+  EXPECT_EQ(FileValue(file_, "CurrentScore"), std::nullopt);
+}
+
 // Values put there by hand or by another program: only an in-range integer or a text counts.
 TEST_F(SqlitePreferencesTest, StoredValuesOfOtherShapesReadAsDefaults) {
   { Open()->SetInt("Good", 5); }
