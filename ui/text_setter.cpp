@@ -94,7 +94,7 @@ void TextReplacer::ReplaceText() {
   std::string s = template_;
   ReplaceAll(s, "(app name)", eng::Device::Of(engine()).productName());
   ReplaceAll(s, "(percentFinished)", PercentText(gm->GetLevelCompletePerc()));
-  ReplaceAll(s, "(currentLevel)", std::to_string(gm->GetCurrentLevel()));
+  ReplaceAll(s, "(currentLevel)", std::to_string(gm->GetLevelForTexts()));
   ReplaceAll(s, "(currentScore)", std::to_string(gm->GetCurrentScore()));
   ReplaceAll(s, "(pointsThisLevel)", std::to_string(gm->GetScoreThisLevel()));
   ReplaceAll(s, "(highscore)", std::to_string(highscore));
