@@ -282,7 +282,9 @@ void GameManager::SetCountLeft() {
 
 void GameManager::UpdateLevelText() {
   if (auto* t = currentLevelText.Get()) t->SetText(static_cast<float>(currentLevel + 1));
-  if (auto* t = nextLevelText.Get()) t->SetText(static_cast<float>(currentLevel + 2));
+  // After the last level comes the first.
+  const int next = (currentLevel + 1) % static_cast<int>(Levels().size());
+  if (auto* t = nextLevelText.Get()) t->SetText(static_cast<float>(next + 1));
 }
 
 float GameManager::GetLevelCompletePerc() const {
@@ -482,6 +484,9 @@ void GameManager::ResumeGame() {
 
 void GameManager::RevivePlayer() {
   playerDead = false;
+  // The death showed the resume button; left on the field it would take the
+  // drags that start on it.
+  if (auto* b = buttonResumeGame.Get()) b->SetActive(false);
   if (auto* c = ctrl.Get()) c->EnableInput();
   for (auto& h : players)
     if (auto* p = h.Get())

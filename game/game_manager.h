@@ -116,6 +116,10 @@ class GameManager : public eng::Component {
   bool GetPlayerDead() const { return playerDead; }
   void SetPlayerDead() { playerDead = true; }
   int GetCurrentLevel() const { return currentLevel; }
+  // The level number texts name: the index being played, and once the level
+  // is complete the one-based number of the level just completed (100 at the
+  // wrap, where the next index is 0).
+  int GetLevelForTexts() const { return levelComplete ? playedLevel + 1 : currentLevel; }
   int GetCurrentScore() const { return currentScore; }
   int GetScoreThisLevel() const { return scoreThisLevel; }
   int GetCountLeft() const { return countLeft; }

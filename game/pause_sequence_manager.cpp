@@ -47,7 +47,9 @@ void PauseSequenceManager::Update() {
 }
 
 void PauseSequenceManager::OnPanelPressed() {
-  if (!hasUsedRevive && adManager && adManager->GetRewardedAdReady()) {
+  // The plain message says "try again": a video that finished loading after
+  // the death must not turn it into a revive.
+  if (isOfferingRevive && !hasUsedRevive && adManager && adManager->GetRewardedAdReady()) {
     adManager->ShowRewardedAd();
     return;
   }

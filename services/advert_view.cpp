@@ -30,7 +30,7 @@ eng::Text& Words(eng::GameObject& o, const std::string& text, float size, eng::C
 }  // namespace
 
 eng::ObjectHandle AdvertView::Create(eng::Engine& e, std::weak_ptr<LocalAdProvider> provider, std::uint64_t adId,
-                                     float seconds) {
+                                     float seconds, bool viewerDecides) {
   e.BeginBatch();
   eng::GameObject& root = e.CreateObject("advert");
   root.AddComponent<eng::Canvas>().sortOrder = kSortOrder;
@@ -69,6 +69,7 @@ eng::ObjectHandle AdvertView::Create(eng::Engine& e, std::weak_ptr<LocalAdProvid
   auto& countText = Words(count, "", 36, {1.0f, 0.78f, 0.25f, 1}, true);
 
   eng::GameObject& close = Node(e, "close ad", root, {1, 1}, {96, 96}, {-70, -70});
+  close.SetActive(viewerDecides);
   auto& closeBack = close.AddComponent<eng::Image>();
   closeBack.shape = eng::Image::Shape::Circle;
   closeBack.color = {1, 1, 1, 0.2f};
@@ -81,6 +82,7 @@ eng::ObjectHandle AdvertView::Create(eng::Engine& e, std::weak_ptr<LocalAdProvid
   view.provider_ = std::move(provider);
   view.adId_ = adId;
   view.seconds_ = seconds > 0 ? seconds : 5.0f;
+  view.viewerDecides_ = viewerDecides;
   view.ring_ = eng::RefOf(&ringImage);
   view.disc_ = eng::RefOf(&discImage);
   view.countdown_ = eng::RefOf(&countText);
@@ -117,6 +119,10 @@ void AdvertView::Advance(float dt) {
   }
   if (!watched_) {
     watched_ = true;
+    if (!viewerDecides_) {
+      if (auto* t = countdown_.Get()) t->SetText("Reward earned");
+      return;
+    }
     if (auto* t = countdown_.Get()) t->SetText("Reward earned: close the advert");
     if (auto p = provider_.lock()) p->AdvertWatched(adId_);
   }
@@ -131,7 +137,7 @@ void AdvertView::Close() {
 
 void AdvertView::OnDestroy() {
   // Taken away with a scene: for the service, the viewer closed it.
-  if (closed_) return;
+  if (closed_ || !viewerDecides_) return;
   closed_ = true;
   if (auto p = provider_.lock()) p->AdvertClosed(adId_);
 }

@@ -21,9 +21,12 @@ class AdvertView : public eng::Component {
  public:
   static constexpr int kSortOrder = 1000;  // over every canvas of the game
 
-  // Builds the advert on a canvas of its own and returns its object.
+  // Builds the advert on a canvas of its own and returns its object. When the
+  // viewer does not decide (a headless run, where the service's timeline
+  // does), the advert still covers the game and takes its touches, but has no
+  // "close ad" control and reports nothing.
   static eng::ObjectHandle Create(eng::Engine& engine, std::weak_ptr<LocalAdProvider> provider, std::uint64_t adId,
-                                  float seconds);
+                                  float seconds, bool viewerDecides = true);
 
   void Update() override;
   void Advance(float dt);
@@ -37,6 +40,7 @@ class AdvertView : public eng::Component {
   std::uint64_t adId_ = 0;
   float seconds_ = 5;
   float elapsed_ = 0;
+  bool viewerDecides_ = true;
   bool watched_ = false;
   bool closed_ = false;
   eng::Ref<eng::Image> ring_;

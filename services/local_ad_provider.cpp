@@ -144,8 +144,12 @@ void LocalAdProvider::RequestShow(const std::shared_ptr<Core>& ad) {
   std::vector<Item> items;
   item.what = What::Opening;
   items.push_back(item);
-  if (ShowsAdvert()) {
-    advert_ = AdvertView::Create(engine_, weak_from_this(), ad->id, static_cast<float>(kVideoSeconds));
+  const bool viewerDecides = ShowsAdvert();
+  // A real video covers the game and takes every touch, also when the
+  // service's timeline decides how it ends.
+  advert_ = AdvertView::Create(engine_, weak_from_this(), ad->id, static_cast<float>(kVideoSeconds), viewerDecides);
+  if (viewerDecides) {
+    // Watching to the end or "close ad" decides.
   } else if (mode == AdProviderMode::Abort) {
     ad->closeSent = true;
     items.push_back(Item{now + kAbortAfterSeconds, What::Closed, {}, 0, 0, {}});

@@ -18,9 +18,10 @@
 // timeline runs on the run clock, so it goes on meanwhile.
 //
 // What a shown video does comes from AdSettings::mode, read when it is
-// shown; whether a load fails or is slow, read when the load comes due. With
-// an advert on screen (a window, or AdSettings::showAdvert) the viewer
-// decides instead: watching to the end pays the reward, "close ad" ends it.
+// shown; whether a load fails or is slow, read when the load comes due. A
+// shown video always puts an advert on screen that covers the game and takes
+// its touches. With a window (or AdSettings::showAdvert) the viewer decides
+// instead: watching to the end pays the reward, "close ad" ends it.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "engine/device/device.h"
 #include "engine/prefs/preferences.h"
@@ -86,14 +87,20 @@ void TextReplacer::ReplaceText() {
   int highscore = PreferencesOf(engine()).GetInt(prefs::Highscore, 0);
   GameManager* gm = GameManager::Instance(engine()).Get();
   if (!gm) return;
-  std::string s = t->text();
+  // Every fill starts again from the template, so each showing has the values
+  // of that moment; content that someone else set since the last fill is the
+  // new template.
+  if (!filled_ || t->text() != written_) template_ = t->text();
+  std::string s = template_;
   ReplaceAll(s, "(app name)", eng::Device::Of(engine()).productName());
   ReplaceAll(s, "(percentFinished)", PercentText(gm->GetLevelCompletePerc()));
-  ReplaceAll(s, "(currentLevel)", std::to_string(gm->GetCurrentLevel()));
+  ReplaceAll(s, "(currentLevel)", std::to_string(gm->GetLevelForTexts()));
   ReplaceAll(s, "(currentScore)", std::to_string(gm->GetCurrentScore()));
   ReplaceAll(s, "(pointsThisLevel)", std::to_string(gm->GetScoreThisLevel()));
   ReplaceAll(s, "(highscore)", std::to_string(highscore));
   t->SetText(s);
+  written_ = std::move(s);
+  filled_ = true;
 }
 
 // ------------------------------------------------------------ BlinkTextAlpha

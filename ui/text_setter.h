@@ -37,6 +37,10 @@ class TextReplacer : public eng::Component {
 
  private:
   eng::Ref<eng::Text> text;
+  // The text with its placeholders, and what the last fill wrote from it.
+  std::string template_;
+  std::string written_;
+  bool filled_ = false;
 };
 
 class BlinkTextAlpha : public eng::Component {
