@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -92,6 +93,21 @@ eng::GameObject& Shape(eng::Engine& e, const std::string& name, eng::Vec3 pos, e
   return o;
 }
 
+// The screen around the floor disc takes the floor's colour, so a window of
+// any shape is filled edge to edge and the disc's rim never shows.
+class Backdrop : public eng::Component {
+ public:
+  eng::Ref<eng::Renderer> floor;
+  void Update() override {
+    auto* rs = engine().FindContext<eng::RenderSystem>();
+    auto* f = floor.Get();
+    if (!rs || !f) return;
+    eng::Color c = f->GetColor();
+    c.a = 1;
+    rs->clearColor = c;
+  }
+};
+
 }  // namespace
 
 void BuildGameScene(eng::Engine& e) {
@@ -112,12 +128,16 @@ void BuildGameScene(eng::Engine& e) {
   camObj.transform().SetRotation(eng::Quat::Euler(90, 0, 0));
   auto& cam = camObj.AddComponent<eng::Camera>();
   cam.fieldOfView = 51.3f;  // about 27 units across a portrait screen at the floor
+  // The arena keeps to the UI's reference screen: a window narrower than it
+  // shows the whole arena and the HUD above it, never cuts the arena's sides.
+  cam.fitAspect = eng::kReferenceWidth / eng::kReferenceHeight;
   camObj.AddComponent<CameraShaker>().defaultStrength = 0.2f;
 
   // Floor, rim and play surface.
   eng::GameObject& floor = Shape(e, "floorCircle", {0, -1.5f, 0});
   auto& floorRenderer = floor.AddComponent<eng::ShapeRenderer>();
   floorRenderer.SetDisc(0.5f, 96);
+  floor.AddComponent<Backdrop>().floor = eng::RefOf<eng::Renderer>(&floorRenderer);
   eng::GameObject& rim = Shape(e, "arena rim", {0, -1.4f, 0});
   auto& rimRenderer = rim.AddComponent<eng::ShapeRenderer>();
   rimRenderer.SetRingSegment(kArenaRadius, kArenaRadius + 0.25f, 0, 360, 160);
