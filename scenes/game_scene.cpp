@@ -30,7 +30,8 @@ namespace {
 
 const eng::Color kInk{0.13f, 0.14f, 0.18f, 1};
 const eng::Color kPaper{0.98f, 0.97f, 0.94f, 1};
-const eng::Color kPanel{0.12f, 0.13f, 0.17f, 0.92f};
+// Panels that carry text are opaque: the field must not show through words.
+const eng::Color kPanel{0.12f, 0.13f, 0.17f, 1};
 const eng::Color kAccent{1.0f, 0.78f, 0.25f, 1};
 
 // ------------------------------------------------------------- UI helpers
@@ -109,6 +110,17 @@ class Backdrop : public eng::Component {
 };
 
 }  // namespace
+
+ControlsWords ControlsWordsFor(eng::RuntimePlatform platform) {
+  switch (platform) {
+    case eng::RuntimePlatform::IPhonePlayer:
+    case eng::RuntimePlatform::Android:
+      return {"Drag anywhere to turn the rings.\nLine the gaps up with the white arm.", "Tap to start"};
+    default:
+      return {"Drag with the mouse or hold the arrow keys to turn the rings.\nLine the gaps up with the white arm.",
+              "Click or press Space to start"};
+  }
+}
 
 void BuildGameScene(eng::Engine& e) {
   // The play surface only answers the touch ray; arms and breakers never touch
@@ -280,7 +292,7 @@ void BuildGameScene(eng::Engine& e) {
   gm.nextLevelText = eng::RefOf(&SetterOn(nextLevelText));
 
   eng::GameObject& pop = UiNode(e, "level pop", canvas, {0.5f, 0.5f}, {600, 100}, {0, -330});
-  Label(pop, "Level 1", 64, kInk, true);
+  Label(pop, "Level 1", 64, kPaper, true);
   gm.nextLevelPop = eng::RefOf(&SetterOn(pop));
 
   auto& pauseButton = MakeButton(e, "pause", canvas, {0, 1}, {88, 88}, {70, -70}, "II", {0, 0, 0, 0.25f}, kPaper, 36);
@@ -298,9 +310,13 @@ void BuildGameScene(eng::Engine& e) {
 
   // ------------------------------------------------------------ start screen
   eng::GameObject& startScreen = FullScreen(e, "start screen", canvas);
-  eng::GameObject& title = UiNode(e, "title", startScreen, {0.5f, 0.5f}, {680, 140}, {0, 210});
+  // The title and best score sit on a card of their own, so the arms and
+  // breakers of the arena behind never run through the words.
+  eng::GameObject& titleCard = UiNode(e, "title card", startScreen, {0.5f, 0.5f}, {660, 230}, {0, 195});
+  Panel(titleCard, kPanel).raycastTarget = false;
+  eng::GameObject& title = UiNode(e, "title", startScreen, {0.5f, 0.5f}, {640, 140}, {0, 220});
   Label(title, "RINGFALL", 104, kPaper, true);
-  eng::GameObject& bestLine = UiNode(e, "best line", startScreen, {0.5f, 0.5f}, {680, 60}, {0, 135});
+  eng::GameObject& bestLine = UiNode(e, "best line", startScreen, {0.5f, 0.5f}, {600, 60}, {0, 130});
   Label(bestLine, "Best (highscore)", 36, {1, 1, 1, 0.85f});
   bestLine.AddComponent<TextReplacer>();
   auto& start = MakeButton(e, "start", startScreen, {0.5f, 0.5f}, {420, 130}, {0, -380}, "PLAY", kAccent, kInk, 56);
@@ -321,10 +337,11 @@ void BuildGameScene(eng::Engine& e) {
   eng::GameObject& hintCard = UiNode(e, "hint card", hint, {0.5f, 0.5f}, {600, 360}, {0, -120});
   Panel(hintCard, kPanel);
   eng::GameObject& hintText = UiNode(e, "hint text", hintCard, {0.5f, 0.5f}, {540, 220}, {0, 40});
-  auto& ht = Label(hintText, "Drag anywhere to turn the rings.\nLine the gaps up with the white arm.", 34, kPaper);
+  const ControlsWords words = ControlsWordsFor(eng::Device::Of(e).platform());
+  auto& ht = Label(hintText, words.turn, 34, kPaper);
   ht.wrap = true;
   eng::GameObject& hintTap = UiNode(e, "hint tap", hintCard, {0.5f, 0.5f}, {540, 60}, {0, -120});
-  Label(hintTap, "Tap to start", 34, kAccent, true);
+  Label(hintTap, words.start, 34, kAccent, true);
   auto hintHandle = hint.handle();
   hint.GetComponent<eng::Button>()->onClick.AddListener([gmRef, hintHandle] {
     if (auto* h = hintHandle.Get()) h->SetActive(false);

@@ -2,6 +2,7 @@
 // drawn frame, read back from a headless render target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "scenes/game_scene.h"
 #include "scenes/templates.h"
@@ -128,6 +130,97 @@ TEST(GameLooks, ArenaAndCanvasFitEveryWindowShape) {
     Rgb floor = s.At(c.w / 2, static_cast<int>(s.ToScreen({0, -1.5f, -9}).y));
     for (auto [x, y] : {std::pair{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}})
       EXPECT_EQ(s.At(x, y), floor) << "corner " << x << "," << y;
+  }
+}
+
+// The pixels of a rectangle of the target, row by row.
+std::vector<Rgb> Region(const Screen& s, const eng::UIRect& r) {
+  std::vector<Rgb> out;
+  int x0 = static_cast<int>(std::ceil(r.min.x)), x1 = static_cast<int>(r.min.x + r.size.x);
+  int y0 = static_cast<int>(std::ceil(r.min.y)), y1 = static_cast<int>(r.min.y + r.size.y);
+  for (int y = std::max(y0, 0); y < std::min(y1, s.h()); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, s.w()); ++x) out.push_back(s.At(x, y));
+  return out;
+}
+
+// Recolours everything the camera draws: floor, rim, arms, breakers, centre.
+void RepaintArena(Screen& s) {
+  for (auto* r : s.engine.FindComponents<eng::ShapeRenderer>()) r->SetColor({1, 0, 1, 1});
+  s.Frames(1);
+}
+
+// Words on a panel must read the same whatever the arena behind them shows:
+// the start screen's title and best score on levels with breakers (42, 99), a
+// long arm (29) and plain ones, and the level-completed card.
+TEST(GameLooks, TextPanelsHideTheArenaBehindThem) {
+  struct Case {
+    int level;
+    bool completedCard;
+    std::vector<std::string> rects;
+  } cases[] = {
+      {29, false, {"title", "best line"}},
+      {42, false, {"title", "best line"}},
+      {99, false, {"title", "best line"}},
+      {30, false, {"title", "best line"}},
+      {0, true, {"completed title", "completed score", "completed best"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level index " + std::to_string(c.level));
+    Screen s(720, 1280, c.level);
+    ASSERT_TRUE(s.rs);
+    if (c.completedCard) {
+      eng::GameObject* done = s.engine.FindObject("level completed");
+      ASSERT_NE(done, nullptr);
+      done->SetActive(true);
+      s.Frames(1);
+    }
+    s.Draw();
+    std::vector<std::vector<Rgb>> before;
+    for (const auto& name : c.rects) before.push_back(Region(s, s.RectOf(name)));
+    RepaintArena(s);
+    s.Draw();
+    for (std::size_t i = 0; i < c.rects.size(); ++i) {
+      std::vector<Rgb> after = Region(s, s.RectOf(c.rects[i]));
+      ASSERT_EQ(after.size(), before[i].size());
+      int showing = 0;
+      for (std::size_t k = 0; k < after.size(); ++k) showing += after[k] == before[i][k] ? 0 : 1;
+      EXPECT_EQ(showing, 0) << c.rects[i] << ": pixels of the arena show through";
+    }
+  }
+}
+
+// The controls hint names what works on the device in use.
+TEST(GameLooks, HintSaysWhatWorksOnTheDevice) {
+  struct Case {
+    eng::RuntimePlatform platform;
+    std::vector<std::string> says;
+    std::string never;
+  } cases[] = {
+      {eng::RuntimePlatform::Android, {"Tap to start", "Drag"}, "Click"},
+      {eng::RuntimePlatform::IPhonePlayer, {"Tap to start", "Drag"}, "Click"},
+      {eng::RuntimePlatform::LinuxPlayer, {"Click", "Space", "arrow keys"}, "Tap"},
+      {eng::RuntimePlatform::WindowsPlayer, {"Click", "Space", "arrow keys"}, "Tap"},
+      {eng::RuntimePlatform::OSXPlayer, {"Click", "Space", "arrow keys"}, "Tap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(eng::ToString(c.platform));
+    eng::Engine engine;
+    engine.log().SetEcho(false);
+    engine.SetContext<eng::Preferences>(std::make_shared<eng::MemoryPreferences>());
+    auto& device = eng::Device::Of(engine);
+    device.useHapticDevice = false;
+    device.dryRun = true;
+    device.info.platform = c.platform;
+    scene::RegisterScenes(engine);
+    engine.LoadSceneNow("Game");
+    std::string words;
+    for (const char* name : {"hint text", "hint tap"}) {
+      eng::GameObject* o = engine.FindObject(name);
+      ASSERT_NE(o, nullptr) << name;
+      words += o->GetComponent<eng::Text>()->text() + "\n";
+    }
+    for (const auto& w : c.says) EXPECT_NE(words.find(w), std::string::npos) << w << " in: " << words;
+    EXPECT_EQ(words.find(c.never), std::string::npos) << words;
   }
 }
 
