@@ -37,6 +37,8 @@ struct Screen {
 
   Screen(int w, int h, int level = 0) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The driver's own allocations would read as leaks once SDL unloads it.
+    eng::KeepGraphicsDriverLoaded();
     engine.log().SetEcho(false);
     auto prefs = std::make_shared<eng::MemoryPreferences>();
     prefs->SetInt("CurrentLevel", level);
