@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -29,7 +30,8 @@ namespace {
 
 const eng::Color kInk{0.13f, 0.14f, 0.18f, 1};
 const eng::Color kPaper{0.98f, 0.97f, 0.94f, 1};
-const eng::Color kPanel{0.12f, 0.13f, 0.17f, 0.92f};
+// Panels that carry text are opaque: the field must not show through words.
+const eng::Color kPanel{0.12f, 0.13f, 0.17f, 1};
 const eng::Color kAccent{1.0f, 0.78f, 0.25f, 1};
 
 // ------------------------------------------------------------- UI helpers
@@ -92,7 +94,33 @@ eng::GameObject& Shape(eng::Engine& e, const std::string& name, eng::Vec3 pos, e
   return o;
 }
 
+// The screen around the floor disc takes the floor's colour, so a window of
+// any shape is filled edge to edge and the disc's rim never shows.
+class Backdrop : public eng::Component {
+ public:
+  eng::Ref<eng::Renderer> floor;
+  void Update() override {
+    auto* rs = engine().FindContext<eng::RenderSystem>();
+    auto* f = floor.Get();
+    if (!rs || !f) return;
+    eng::Color c = f->GetColor();
+    c.a = 1;
+    rs->clearColor = c;
+  }
+};
+
 }  // namespace
+
+ControlsWords ControlsWordsFor(eng::RuntimePlatform platform) {
+  switch (platform) {
+    case eng::RuntimePlatform::IPhonePlayer:
+    case eng::RuntimePlatform::Android:
+      return {"Drag anywhere to turn the rings.\nLine the gaps up with the white arm.", "Tap to start"};
+    default:
+      return {"Drag with the mouse or hold the arrow keys to turn the rings.\nLine the gaps up with the white arm.",
+              "Click or press Space to start"};
+  }
+}
 
 void BuildGameScene(eng::Engine& e) {
   // The play surface only answers the touch ray; arms and breakers never touch
@@ -112,12 +140,16 @@ void BuildGameScene(eng::Engine& e) {
   camObj.transform().SetRotation(eng::Quat::Euler(90, 0, 0));
   auto& cam = camObj.AddComponent<eng::Camera>();
   cam.fieldOfView = 51.3f;  // about 27 units across a portrait screen at the floor
+  // The arena keeps to the UI's reference screen: a window narrower than it
+  // shows the whole arena and the HUD above it, never cuts the arena's sides.
+  cam.fitAspect = eng::kReferenceWidth / eng::kReferenceHeight;
   camObj.AddComponent<CameraShaker>().defaultStrength = 0.2f;
 
   // Floor, rim and play surface.
   eng::GameObject& floor = Shape(e, "floorCircle", {0, -1.5f, 0});
   auto& floorRenderer = floor.AddComponent<eng::ShapeRenderer>();
   floorRenderer.SetDisc(0.5f, 96);
+  floor.AddComponent<Backdrop>().floor = eng::RefOf<eng::Renderer>(&floorRenderer);
   eng::GameObject& rim = Shape(e, "arena rim", {0, -1.4f, 0});
   auto& rimRenderer = rim.AddComponent<eng::ShapeRenderer>();
   rimRenderer.SetRingSegment(kArenaRadius, kArenaRadius + 0.25f, 0, 360, 160);
@@ -260,7 +292,7 @@ void BuildGameScene(eng::Engine& e) {
   gm.nextLevelText = eng::RefOf(&SetterOn(nextLevelText));
 
   eng::GameObject& pop = UiNode(e, "level pop", canvas, {0.5f, 0.5f}, {600, 100}, {0, -330});
-  Label(pop, "Level 1", 64, kInk, true);
+  Label(pop, "Level 1", 64, kPaper, true);
   gm.nextLevelPop = eng::RefOf(&SetterOn(pop));
 
   auto& pauseButton = MakeButton(e, "pause", canvas, {0, 1}, {88, 88}, {70, -70}, "II", {0, 0, 0, 0.25f}, kPaper, 36);
@@ -279,9 +311,13 @@ void BuildGameScene(eng::Engine& e) {
 
   // ------------------------------------------------------------ start screen
   eng::GameObject& startScreen = FullScreen(e, "start screen", canvas);
-  eng::GameObject& title = UiNode(e, "title", startScreen, {0.5f, 0.5f}, {680, 140}, {0, 210});
+  // The title and best score sit on a card of their own, so the arms and
+  // breakers of the arena behind never run through the words.
+  eng::GameObject& titleCard = UiNode(e, "title card", startScreen, {0.5f, 0.5f}, {660, 230}, {0, 195});
+  Panel(titleCard, kPanel).raycastTarget = false;
+  eng::GameObject& title = UiNode(e, "title", startScreen, {0.5f, 0.5f}, {640, 140}, {0, 220});
   Label(title, "RINGFALL", 104, kPaper, true);
-  eng::GameObject& bestLine = UiNode(e, "best line", startScreen, {0.5f, 0.5f}, {680, 60}, {0, 135});
+  eng::GameObject& bestLine = UiNode(e, "best line", startScreen, {0.5f, 0.5f}, {600, 60}, {0, 130});
   Label(bestLine, "Best (highscore)", 36, {1, 1, 1, 0.85f});
   bestLine.AddComponent<TextReplacer>();
   auto& start = MakeButton(e, "start", startScreen, {0.5f, 0.5f}, {420, 130}, {0, -380}, "PLAY", kAccent, kInk, 56);
@@ -302,10 +338,11 @@ void BuildGameScene(eng::Engine& e) {
   eng::GameObject& hintCard = UiNode(e, "hint card", hint, {0.5f, 0.5f}, {600, 360}, {0, -120});
   Panel(hintCard, kPanel);
   eng::GameObject& hintText = UiNode(e, "hint text", hintCard, {0.5f, 0.5f}, {540, 220}, {0, 40});
-  auto& ht = Label(hintText, "Drag anywhere to turn the rings.\nLine the gaps up with the white arm.", 34, kPaper);
+  const ControlsWords words = ControlsWordsFor(eng::Device::Of(e).platform());
+  auto& ht = Label(hintText, words.turn, 34, kPaper);
   ht.wrap = true;
   eng::GameObject& hintTap = UiNode(e, "hint tap", hintCard, {0.5f, 0.5f}, {540, 60}, {0, -120});
-  Label(hintTap, "Tap to start", 34, kAccent, true);
+  Label(hintTap, words.start, 34, kAccent, true);
   auto hintHandle = hint.handle();
   hint.GetComponent<eng::Button>()->onClick.AddListener([gmRef, hintHandle] {
     if (auto* h = hintHandle.Get()) h->SetActive(false);

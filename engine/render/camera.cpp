@@ -46,7 +46,10 @@ CameraView Camera::View(float width, float height) const {
   v.height = height;
   v.centreX = width * 0.5f;
   v.centreY = height * 0.5f;
-  v.focal = (height * 0.5f) / std::tan(fov * 0.5f * kDegToRad);
+  float frameHeight = height;
+  if (std::isfinite(fitAspect) && fitAspect > 0 && height > 0 && width / height < fitAspect)
+    frameHeight = width / fitAspect;
+  v.focal = (frameHeight * 0.5f) / std::tan(fov * 0.5f * kDegToRad);
   v.nearClip = nearClipPlane > 1e-4f ? nearClipPlane : 1e-4f;
   v.farClip = farClipPlane > v.nearClip ? farClipPlane : v.nearClip * 2.0f;
   return v;

@@ -6,7 +6,8 @@
 //
 // Screen points are render-target pixels, origin top left, y down. The aspect
 // follows the target: the vertical field of view is fixed and pixels are
-// square, so a wider target sees more of the world sideways.
+// square, so a wider target sees more of the world sideways (and, with
+// fitAspect, a narrower one more of it up and down).
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 
@@ -46,6 +47,11 @@ class Camera : public Component {
   static Camera* main(Engine& engine);
 
   float fieldOfView = 60.0f;  // vertical, degrees; kept within [1, 179]
+  // Width over height of a frame that always stays whole in view (0: none).
+  // On a target narrower than it the field of view spans that frame's height,
+  // not the target's, so nothing at the frame's sides is cut off; the same
+  // rule as a UI reference screen fitted into the target, so the two line up.
+  float fitAspect = 0;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
 

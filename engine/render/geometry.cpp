@@ -33,6 +33,11 @@ Vec2 VertexNormal(Vec2 n0, Vec2 n1) {
   return m / d2;
 }
 
+bool Coincide(Vec2 a, Vec2 b) {
+  Vec2 d = b - a;
+  return d.x * d.x + d.y * d.y < 1e-8f;
+}
+
 float SignedArea(std::span<const Vec2> pts, OutlineLoop loop) {
   float a = 0;
   for (std::uint32_t i = 0; i < loop.count; ++i) {
@@ -218,8 +223,16 @@ void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const Outl
   for (const auto& l : loops) {
     if (l.count < 3 || l.start + l.count > points.size()) continue;
     for (std::uint32_t i = 0; i < l.count; ++i) {
-      std::uint32_t prev = l.start + (i + l.count - 1) % l.count, cur = l.start + i,
-                    next = l.start + (i + 1) % l.count;
+      std::uint32_t cur = l.start + i;
+      // Neighbours are the nearest points that are not on top of this one:
+      // two copies of a point (where a rounded corner meets a straight side of
+      // length 0) must move together, or their insets cross and the fill
+      // folds over itself.
+      std::uint32_t back = 1, ahead = 1;
+      while (back < l.count && Coincide(points[l.start + (i + l.count - back) % l.count], points[cur])) ++back;
+      while (ahead < l.count && Coincide(points[l.start + (i + ahead) % l.count], points[cur])) ++ahead;
+      std::uint32_t prev = l.start + (i + l.count - back % l.count) % l.count,
+                    next = l.start + (i + ahead) % l.count;
       Vec2 n = VertexNormal(EdgeNormal(points[prev], points[cur]) * sign,
                             EdgeNormal(points[cur], points[next]) * sign);
       inner_[cur] = points[cur] - n * 0.5f;

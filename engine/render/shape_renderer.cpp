@@ -46,7 +46,6 @@ void ShapeRenderer::SetBall(float radius, int segments) {
 }
 
 void ShapeRenderer::FollowScreenSize(float pixelsPerUnit) {
-  if (segments_ > 0) return;
   float radius = kind_ == Kind::RingSegment ? std::max(std::fabs(a_), std::fabs(b_))
                  : kind_ == Kind::Disc || kind_ == Kind::Ball ? std::fabs(a_)
                                                                : 0.0f;
@@ -62,15 +61,18 @@ void ShapeRenderer::Rebuild() const {
   dirty_ = false;
   parts_.clear();
   Part p;
-  const int circle = segments_ > 0 ? segments_ : lodSegments_ > 0 ? lodSegments_ : 48;
+  // A fixed count is a floor: a circle drawn large gets the segments its size
+  // on screen needs, so it never shows flat sides.
+  const int circle = std::max(segments_ > 0 ? segments_ : 48, lodSegments_);
   switch (kind_) {
     case Kind::None:
       break;
     case Kind::RingSegment: {
       int n = segments_;
-      if (n <= 0 && lodSegments_ > 0) {
+      if (lodSegments_ > 0) {
         float span = std::min(std::fabs(d_ - c_), 360.0f);
-        n = std::max(1, static_cast<int>(std::ceil(static_cast<float>(lodSegments_) * span / 360.0f)));
+        n = std::max(n, static_cast<int>(std::ceil(static_cast<float>(lodSegments_) * span / 360.0f)));
+        n = std::max(n, 1);
       }
       MakeRingSegment(p.outline, {0, 0}, a_, b_, c_, d_, n);
       parts_.push_back(std::move(p));

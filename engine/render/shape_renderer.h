@@ -20,8 +20,9 @@ class ShapeRenderer : public Renderer {
  public:
   enum class Kind { None, RingSegment, Disc, Polygon, Rectangle, Ball };
 
-  // Curves with segments <= 0 follow their size on screen: smooth to a fifth
-  // of a pixel, re-tessellated only when the size changes a lot.
+  // Curves follow their size on screen: smooth to a fifth of a pixel,
+  // re-tessellated only when the size changes a lot. A segment count > 0 is
+  // the least they get, never a cap.
   //
   // An annular sector from startDeg to endDeg (a whole ring for a full turn,
   // a pie slice for inner radius 0).

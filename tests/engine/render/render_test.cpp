@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -290,6 +291,62 @@ TEST(Draw2D, ShapesInScreenPixels) {
       {"clipped away", 175, 150, kBackgroundRgb},
   };
   for (const auto& c : cases) EXPECT_TRUE(Near(h.At(px, c.x, c.y), c.want, 3)) << c.what;
+}
+
+// A translucent fill must cover each pixel once: a second blend along an
+// inner triangle edge shows as a dotted line across a pill or a badge.
+TEST(Draw2D, TranslucentFillsBlendEveryPixelOnce) {
+  struct Case {
+    const char* what;
+    Rect r;
+    float radius;
+  } cases[] = {
+      {"pill", {20, 20, 320, 96}, 48},
+      {"badge", {40, 140, 160, 48}, 24},
+      {"card", {20, 200, 300, 90}, 28},
+      {"square", {220, 140, 120, 50}, 0},
+  };
+  Headless h(360, 300);
+  ASSERT_TRUE(h.rs);
+  const Color fill{1, 1, 1, 0.18f};
+  h.rs->AddOverlay([&](Draw2D& d) {
+    for (const auto& c : cases) d.FillRect(c.r, fill, c.radius);
+  });
+  h.rs->Draw();
+  auto px = h.rs->ReadPixels();
+  const Rgb want{67, 67, 67};  // 0.18 white over the background
+  for (const auto& c : cases) {
+    int stray = 0;
+    // Inside the straight middle, two pixels in from every edge.
+    float inset = std::max(c.radius, 2.0f);
+    for (int y = static_cast<int>(c.r.y) + 2; y < static_cast<int>(c.r.y + c.r.h) - 2; ++y)
+      for (int x = static_cast<int>(c.r.x + inset); x < static_cast<int>(c.r.x + c.r.w - inset); ++x)
+        if (!Near(h.At(px, x, y), want, 2)) ++stray;
+    EXPECT_EQ(stray, 0) << c.what;
+  }
+}
+
+// Circles with a fixed segment count still follow their size on screen: a
+// small count on a large target must not show flat sides.
+TEST(ShapeRenderer, CirclesStayRoundAtAnySize) {
+  for (int size : {200, 800}) {
+    Headless h(size, size);
+    ASSERT_TRUE(h.rs);
+    h.Shape({0, 0, 0}, {1, 1, 1}).SetDisc(8, 12);
+    h.Shape({0, 0.1f, 0}, {0, 0, 0}).SetRingSegment(5, 6, 0, 360, 16);
+    h.rs->Draw();
+    auto px = h.rs->ReadPixels();
+    float ppu = static_cast<float>(size) / 20.0f;  // pixels per ground unit
+    // Points just inside each edge, halfway between where a coarse polygon's
+    // corners would be, must still be the shape's colour.
+    for (float deg = 0; deg < 360; deg += 7.5f) {
+      float a = deg * kDegToRad;
+      auto at = [&](float r) { return h.At(px, Vec3{std::sin(a) * r, 0, std::cos(a) * r}); };
+      float in = 1.5f / ppu;  // a pixel and a half inside
+      EXPECT_TRUE(Near(at(8 - in), {255, 255, 255}, 3)) << size << " disc at " << deg;
+      EXPECT_TRUE(Near(at(6 - in), {0, 0, 0}, 3)) << size << " ring at " << deg;
+    }
+  }
 }
 
 int CountNonBackground(const Headless& h, const std::vector<std::uint32_t>& px) {
