@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "arena/arena_events.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
-#include "game/game_manager.h"
 
 namespace rf {
 
@@ -53,10 +53,9 @@ void CharacterControllerPhysics::Update() {
   // on the flank turns it as much as any other.
   if (!began) pendingTurn += angle;
 
-  GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
   if (began) {
     dragAngDelta = 0;
-    if (manager) manager->OnFingerDown();
+    ArenaEvents::Of(engine()).Report(arena_event::FingerDown{});
     isTouching = true;
     engine().trace().Emit("finger_down", {{"x", touch.position.x}, {"y", touch.position.y}});
   } else if (ended) {
@@ -75,13 +74,12 @@ void CharacterControllerPhysics::ReadKeys(eng::Input& input) {
     if (input.KeyHeld(eng::Key::Left)) want -= keyTurnSpeed;
     if (input.KeyHeld(eng::Key::Right)) want += keyTurnSpeed;
   }
-  GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
   if (want != 0 && !keyTurning) {
     keyTurning = true;
-    if (manager) manager->OnFingerDown();
+    ArenaEvents::Of(engine()).Report(arena_event::FingerDown{});
   } else if (want == 0 && keyTurning) {
     keyTurning = false;
-    if (manager) manager->OnFingerUp();
+    ArenaEvents::Of(engine()).Report(arena_event::FingerUp{});
   }
   keyTurn = want;
 }
@@ -100,8 +98,7 @@ void CharacterControllerPhysics::OnTouchEnded() {
   dragAngDelta = 0;
   pendingTurn = 0;
   if (isTouching) {
-    GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
-    if (manager) manager->OnFingerUp();
+    ArenaEvents::Of(engine()).Report(arena_event::FingerUp{});
     isTouching = false;
     engine().trace().Emit("finger_up", {});
   }
@@ -118,8 +115,7 @@ void CharacterControllerPhysics::DisableInput() {
   if (keyTurning) {
     keyTurning = false;
     keyTurn = 0;
-    GameManager* manager = gm ? gm.Get() : GameManager::Instance(engine()).Get();
-    if (manager) manager->OnFingerUp();
+    ArenaEvents::Of(engine()).Report(arena_event::FingerUp{});
   }
 }
 

@@ -11,13 +11,10 @@ class Input;
 
 namespace rf {
 
-class GameManager;
-
 class CharacterControllerPhysics : public eng::Component {
  public:
   eng::ObjectHandle rotateTarget;
   std::uint32_t touchRCLayerMask = 0;
-  eng::Ref<GameManager> gm;
   // Desktop play: the arrow keys turn the field at this rate while held.
   float keyTurnSpeed = 180.0f;
 

@@ -1,5 +1,6 @@
 #include "arena/destroy_on_touch.h"
 
+#include "arena/arena_events.h"
 #include "arena/arena_state.h"
 
 #include <string>
@@ -9,7 +10,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
-#include "game/game_manager.h"
 
 namespace rf {
 
@@ -37,8 +37,6 @@ void BreakUp(eng::GameObject& ball, const std::shared_ptr<const eng::AudioClip>&
 
 // ------------------------------------------------------------ DestroyOnTouch
 
-void DestroyOnTouch::Start() { gm = GameManager::Instance(engine()); }
-
 void DestroyOnTouch::OnCollisionEnter(const eng::Collision& collision) {
   if (collision.gameObject) Hit(*collision.gameObject);
 }
@@ -55,8 +53,7 @@ void DestroyOnTouch::Hit(eng::GameObject& other) {
   if (other.CompareTag("Ignore")) return;
   if (other.CompareTag("Player")) {
     // The arm's own contact rule removes a kill ball; this one only reports.
-    if (!gm) gm = GameManager::Instance(engine());
-    if (auto* g = gm.Get()) g->OnPlayerCollided(gameObject());
+    ArenaEvents::Of(engine()).Report(arena_event::ArmTouched{gameObject().handle()});
     return;
   }
   bool unbreakable = other.HasTag("Unbreakable");
@@ -116,12 +113,7 @@ void CannonBall::OnCollisionEnter(const eng::Collision& collision) {
 
 // ---------------------------------------------------------- KillBallSpawner
 
-void KillBallSpawner::Start() { gm = GameManager::Instance(engine()); }
-
-void KillBallSpawner::SpawnKillBalls() {
-  if (!gm) gm = GameManager::Instance(engine());
-  if (auto* g = gm.Get()) g->SpawnKillBalls();
-}
+void KillBallSpawner::SpawnKillBalls() { ArenaEvents::Of(engine()).Report(arena_event::KillBallRingSuckedIn{}); }
 
 // ----------------------------------------------------------- TriggerDestroy
 

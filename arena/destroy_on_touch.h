@@ -14,7 +14,6 @@ struct AudioClip;
 
 namespace rf {
 
-class GameManager;
 
 // Receives the "OnDestroyed" message that the destruction effect sends to the
 // destroyed object and each of its ancestors.
@@ -32,7 +31,6 @@ class DestroyOnTouch : public eng::Component {
   float t = 0.05f;                                       // length of the fade
   eng::Template burstTemplate;                           // optional effect where this object breaks
 
-  void Start() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
   void OnTriggerEnter(eng::Collider& other) override;
 
@@ -43,9 +41,6 @@ class DestroyOnTouch : public eng::Component {
   // `seconds` and then removes it. `by` names the destroyer for the trace.
   static void DestroyWithEffect(eng::GameObject& target, float seconds, std::string_view by);
   void DestroyWithEffect(eng::GameObject& target) { DestroyWithEffect(target, t, "ball"); }
-
- private:
-  eng::Ref<GameManager> gm;
 };
 
 // Fired by a cannon arm: breaks the first piece it meets (an unbreakable one
@@ -70,11 +65,7 @@ class CannonBall : public eng::Component {
 // On the kill-ball ring: lets it make every active arm fire its kill ball.
 class KillBallSpawner : public eng::Component {
  public:
-  void Start() override;
   void SpawnKillBalls();
-
- private:
-  eng::Ref<GameManager> gm;
 };
 
 // Marks the kill ball; no behaviour of its own.

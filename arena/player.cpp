@@ -2,15 +2,10 @@
 
 #include "arena/arena_state.h"
 #include "engine/physics/physics.h"
+#include "arena/arena_events.h"
 #include "engine/tween/tween.h"
-#include "game/game_manager.h"
 
 namespace rf {
-
-GameManager* Player::Manager() const {
-  if (auto* g = gameManager.Get()) return g;
-  return GameManager::Instance(engine()).Get();
-}
 
 void Player::Awake() {
   initPos = transform().localPosition();
@@ -32,17 +27,16 @@ void Player::FixedUpdate() {
   transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), rotating * engine().fixedDeltaTime());
 }
 
-bool Player::IsInvincible() const { return engine().time() < invincibleTimer; }
+bool Player::IsInvincible() const { return engine().time() < ArenaStateOf(engine()).invincibleUntil; }
 
 void Player::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& o = other.gameObject();
-  if (engine().time() < invincibleTimer) {
+  if (IsInvincible()) {
     engine().Destroy(o);
     engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "arm"}});
     return;
   }
-  GameManager* gm = Manager();
-  if (gm && gm->GetPaused()) return;
+  if (ArenaPaused(engine())) return;
   if (o.CompareTag("Ignore")) return;
   if (o.CompareTag("KillBall")) {
     engine().Destroy(o);
@@ -50,7 +44,7 @@ void Player::OnTriggerEnter(eng::Collider& other) {
   }
   Flash(gameObject());
   Flash(o);
-  if (gm) gm->OnPlayerCollided(o);
+  ArenaEvents::Of(engine()).Report(arena_event::ArmTouched{o.handle()});
 }
 
 void Player::Flash(eng::GameObject& obj) {
@@ -60,7 +54,7 @@ void Player::Flash(eng::GameObject& obj) {
       .SetEase(eng::Ease::InOutQuad);
 }
 
-void Player::EnableInvincibility() { invincibleTimer = engine().time() + invincibleTime; }
+void Player::EnableInvincibility() { ArenaStateOf(engine()).invincibleUntil = engine().time() + invincibleTime; }
 
 void Player::OnDied() {
   if (movingInOutTween == -1) return;
@@ -84,8 +78,8 @@ void Player::HoldSlide(bool hold) {
 }
 
 void Player::OnRingDestroyed() {
-  GameManager* gm = Manager();
-  if (!gameObject().activeInHierarchy() || !isCannon || (gm && gm->GetPlayerDead()) || ArenaPaused(engine())) return;
+  const ArenaState& arena = ArenaStateOf(engine());
+  if (!gameObject().activeInHierarchy() || !isCannon || arena.runEnded || arena.paused) return;
   eng::Vec3 dir = transform().localRotation() * eng::Vec3::Forward();
   eng::Vec3 at = transform().position() + dir * 1.0f;
   if (!cannonBallTemplate) return;
@@ -100,8 +94,7 @@ void Player::SpawnKillBall() {
   eng::Vec3 at = transform().position() + (rot * eng::Vec3::Forward()) * 20.0f + eng::Vec3::Up() * 0.5f;
   eng::GameObject& ball = engine().Instantiate(killBallTemplate, at, eng::Quat::Identity());
   ball.transform().LookAt({0, 0, 0});
-  GameManager* gm = Manager();
-  float speed = gm ? gm->GetKillBallSpeed() : GameManager::killBallSpeed;
+  float speed = ArenaStateOf(engine()).killBallSpeed;
   if (auto* rb = ball.GetComponent<eng::Rigidbody>()) rb->SetVelocity((rot * eng::Vec3::Back()) * speed);
   Flash(ball);
   engine().trace().Emit("killball_spawned", {{"x", at.x}, {"z", at.z}});

@@ -6,14 +6,11 @@
 
 namespace rf {
 
-class GameManager;
-
 class Player : public eng::Component {
  public:
   eng::Template cannonBallTemplate;
   eng::Template killBallTemplate;
   eng::ObjectHandle cannon;
-  eng::Ref<GameManager> gameManager;
 
   float invincibleTime = 3;
   float cannonBallSpeed = 30;
@@ -44,13 +41,11 @@ class Player : public eng::Component {
 
  private:
   void Flash(eng::GameObject& obj);
-  GameManager* Manager() const;
 
   eng::Vec3 initPos;
   eng::Quat initRot;
   float rotating = 0;
   bool isCannon = false;
-  float invincibleTimer = 0;
   int movingInOutTween = -1;
   // Sliding while turning (SetMovingInOutRotate); slideRotating 0 otherwise.
   float slideRotating = 0;

@@ -2,14 +2,12 @@
 
 #include "arena/arena_state.h"
 #include "engine/tween/tween.h"
-#include "game/game_manager.h"
+#include "arena/arena_events.h"
 
 namespace rf {
 
 void Shrink::Start() {
-  gm = GameManager::Instance(engine());
-  float speed = gm ? gm->GetShrinkSpeed() : 1.0f;
-  shrinkSpeed = 2.0f / speed;
+  shrinkSpeed = 2.0f / ArenaStateOf(engine()).shrinkSpeed;
   idScaleDown = eng::Tweens::Of(engine())
                     .Scale(gameObject(), {shrinkToSize, shrinkToSize, shrinkToSize}, shrinkSpeed)
                     .SetEase(eng::Ease::OutCirc);
@@ -19,20 +17,19 @@ void Shrink::Update() {
   if (destroy || ArenaPaused(engine())) return;
   if (transform().localScale().Length() >= 1.0f) return;
   destroy = true;
-  float t = gm ? gm->GetSuckInTime() : GameManager::suckInTime;
+  float t = ArenaStateOf(engine()).suckInTime;
   auto& tweens = eng::Tweens::Of(engine());
   tweens.Cancel(idScaleDown);
   idTweenSuckIn = tweens.Scale(gameObject(), {0, 0, 0}, t).SetEase(eng::Ease::Linear);
   onSuckIn.Invoke();
   engine().trace().Emit("suck_in", {{"piece", std::string(1, letter)}, {"reported", reportSuckIn}});
-  if (reportSuckIn)
-    if (auto* g = gm.Get()) g->OnRingSuckIn(false, wave);
+  if (reportSuckIn) ArenaEvents::Of(engine()).Report(arena_event::SuckedIn{wave});
   // A timer of its own, so the deletion still reports if the piece was destroyed meanwhile.
   auto self = eng::RefOf(this);
-  auto manager = gm;
   eng::Engine* e = &engine();
-  idTweenSuckInDelete = tweens.DelayedCall(t, [self, manager, e] {
-    if (auto* g = manager.Get()) g->OnRingDestroyed();
+  const unsigned scene = ArenaEvents::Of(engine()).sceneCount();
+  idTweenSuckInDelete = tweens.DelayedCall(t, [self, e, scene] {
+    ArenaEvents::Of(*e).Report(arena_event::SuckedInPieceRemoved{}, scene);
     if (Shrink* s = self.Get()) {
       e->trace().Emit("deleted", {{"piece", std::string(1, s->letter)}});
       e->Destroy(s->gameObject());
@@ -63,9 +60,7 @@ void Shrink::ResumeSuckIn() {
 }
 
 void Shrink::ForceShrinkNow() {
-  // A piece broken before its first frame has not looked its manager up yet.
-  if (!gm) gm = GameManager::Instance(engine());
-  if (auto* g = gm.Get()) g->OnRingSuckIn(true);
+  ArenaEvents::Of(engine()).Report(arena_event::EnemyBroken{});
   reportSuckIn = false;
   idScaleDown = eng::Tweens::Of(engine())
                     .Scale(gameObject(), {shrinkToSize, shrinkToSize, shrinkToSize}, 0.01f)

@@ -6,8 +6,6 @@
 
 namespace rf {
 
-class GameManager;
-
 class Shrink : public eng::Component {
  public:
   bool reportSuckIn = true;  // set in the template
@@ -36,7 +34,6 @@ class Shrink : public eng::Component {
  private:
   bool destroy = false;
   float shrinkSpeed = 1;
-  eng::Ref<GameManager> gm;
   int idScaleDown = -1;
   int idTweenSuckIn = -1;
   int idTweenSuckInDelete = -1;

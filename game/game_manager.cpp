@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "arena/arena_events.h"
 #include "arena/arena_state.h"
 #include "arena/breaker.h"
 #include "arena/camera_shaker.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "game/pause_sequence_manager.h"
+#include "game/hud_model.h"
 #include "game/pref_keys.h"
 #include "game/savegame.h"
 #include "game/stored_values.h"
@@ -27,7 +29,6 @@
 #include "levels/color_gen.h"
 #include "services/ad_manager.h"
 #include "services/analytics.h"
-#include "ui/text_setter.h"
 
 namespace rf {
 
@@ -42,15 +43,22 @@ void AddToColor(eng::GameObject& root, float lighten) {
 
 }  // namespace
 
-eng::Ref<GameManager> GameManager::Instance(eng::Engine& engine) {
-  return engine.Context<GameManagerStatics>().instance;
-}
-
 const std::map<PieceCode, eng::Template>& GameManager::PieceTemplates(eng::Engine& engine) {
   return engine.Context<GameManagerStatics>().pieceTemplates;
 }
 
 eng::Preferences& GameManager::Prefs() const { return PreferencesOf(engine()); }
+
+HudModel& GameManager::Hud() const { return HudModel::Of(engine()); }
+
+void GameManager::WriteHudPlaceholders() {
+  HudPlaceholders& p = Hud().placeholders;
+  p.valid = true;
+  p.levelCompletePerc = GetLevelCompletePerc();
+  p.currentLevel = GetLevelForTexts();
+  p.currentScore = currentScore;
+  p.pointsThisLevel = scoreThisLevel;
+}
 
 std::array<eng::GameObject*, kArms> GameManager::Objects(const std::array<eng::ObjectHandle, kArms>& handles) const {
   std::array<eng::GameObject*, kArms> out{};
@@ -71,7 +79,11 @@ void GameManager::Start() {
     return;
   }
   colorGenerator = eng::RefOf(gameObject().GetComponent<ColorGen>());
-  ArenaStateOf(engine()).paused = false;
+  ArenaState& arena = ArenaStateOf(engine());
+  arena = ArenaState{};
+  arena.suckInTime = suckInTime;
+  arena.killBallSpeed = killBallSpeed;
+  ReadArenaEvents();
   if (auto* c = center.Get()) centerInitScale = c->transform().localScale();
 
   MendStoredValues(Prefs(), engine().log());
@@ -95,9 +107,9 @@ void GameManager::Start() {
   statics.instance = eng::RefOf(this);
   setUp = true;
 
-  if (auto* pop = nextLevelPop.Get()) pop->gameObject().SetActive(false);
+  Hud().Hide(HudText::LevelPop);
   InitLevel();
-  if (auto* t = highscoreText2.Get()) t->SetText(std::to_string(Prefs().GetInt(prefs::Highscore, 0)));
+  Hud().Show(HudText::Best, std::to_string(Prefs().GetInt(prefs::Highscore, 0)));
   SetEnabled(false);
   if (auto* b = buttonPause.Get()) b->SetActive(false);
 
@@ -115,10 +127,11 @@ void GameManager::InitLevel() {
   currentScore = Prefs().GetInt(prefs::CurrentScore, 0);
   scoreThisLevel = 0;
   levelComplete = false;
-  if (auto* t = currentScoreText.Get()) t->SetText(static_cast<float>(currentScore));
+  Hud().Show(HudText::Score, static_cast<float>(currentScore));
   AnalyticsManager::Of(engine()).ReportLevelStart(currentLevel);
   playedLevel = currentLevel;
   const Level& level = CurrentLevelRecord();
+  ArenaStateOf(engine()).shrinkSpeed = level.speed;
 
   for (auto* kb : engine().FindObjectsWithTag("KillBall")) engine().Destroy(*kb);
 
@@ -139,7 +152,7 @@ void GameManager::InitLevel() {
 
   if (auto* cg = colorGenerator.Get()) cg->SetColorsByLevel(currentLevel, GetLevelsCount());
   wave = 0;
-  if (auto* pop = nextLevelPop.Get()) pop->PopText("Level " + std::to_string(currentLevel + 1));
+  Hud().Pop(HudText::LevelPop, "Level " + std::to_string(currentLevel + 1));
   if (auto* f = floorCircle.Get()) f->transform().SetLocalScale({startCircleSize, 0.1f, startCircleSize});
   spawnWallDelaySecs = level.spawnWallDelayBase / GetShrinkSpeed();
   spawnCooldownTime = engine().time() + spawnWallDelaySecs;
@@ -151,6 +164,7 @@ void GameManager::InitLevel() {
   }
   SetCountLeft();
   UpdateLevelText();
+  WriteHudPlaceholders();
 
   engine().trace().Emit("level_start", {{"level", currentLevel},
                                         {"waves", level.Waves()},
@@ -170,6 +184,36 @@ void GameManager::StartPlaying() {
   } else {
     SetEnabled(true);  // a scene without a hint must still play
   }
+}
+
+void GameManager::ReadArenaEvents() {
+  auto self = eng::RefOf(this);
+  ArenaEvents::Of(engine()).SetReader([self](const ArenaEvent& event) {
+    GameManager* gm = self.Get();
+    if (!gm) return;
+    std::visit(
+        [gm](const auto& e) {
+          using T = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<T, arena_event::SuckedIn>) {
+            gm->OnRingSuckIn(false, e.wave);
+          } else if constexpr (std::is_same_v<T, arena_event::EnemyBroken>) {
+            gm->OnRingSuckIn(true);
+          } else if constexpr (std::is_same_v<T, arena_event::SuckedInPieceRemoved>) {
+            gm->OnRingDestroyed();
+          } else if constexpr (std::is_same_v<T, arena_event::ArmTouched>) {
+            // A second touch in the same physics step is the same death.
+            if (gm->GetPlayerDead()) return;
+            if (eng::GameObject* by = e.by.Get()) gm->OnPlayerCollided(*by);
+          } else if constexpr (std::is_same_v<T, arena_event::KillBallRingSuckedIn>) {
+            gm->SpawnKillBalls();
+          } else if constexpr (std::is_same_v<T, arena_event::FingerDown>) {
+            gm->OnFingerDown();
+          } else if constexpr (std::is_same_v<T, arena_event::FingerUp>) {
+            gm->OnFingerUp();
+          }
+        },
+        event);
+  });
 }
 
 // ----------------------------------------------------------- spawn clock
@@ -259,6 +303,11 @@ void GameManager::ColorAllObstacles(float lighten) {
 
 void GameManager::ColorObstacle(eng::Transform& piece) { AddToColor(piece.gameObject(), colorChangeOnTouch); }
 
+void GameManager::SetRunEnded(bool ended) {
+  playerDead = ended;
+  ArenaStateOf(engine()).runEnded = ended;
+}
+
 void GameManager::ForEachPlayer(const std::function<void(Player&)>& fn) {
   for (auto& h : players)
     if (auto* p = h.Get())
@@ -281,10 +330,10 @@ void GameManager::SetCountLeft() {
 }
 
 void GameManager::UpdateLevelText() {
-  if (auto* t = currentLevelText.Get()) t->SetText(static_cast<float>(currentLevel + 1));
+  Hud().Show(HudText::Level, static_cast<float>(currentLevel + 1));
   // After the last level comes the first.
   const int next = (currentLevel + 1) % static_cast<int>(Levels().size());
-  if (auto* t = nextLevelText.Get()) t->SetText(static_cast<float>(next + 1));
+  Hud().Show(HudText::NextLevel, static_cast<float>(next + 1));
 }
 
 float GameManager::GetLevelCompletePerc() const {
@@ -310,9 +359,9 @@ void GameManager::OnRingSuckIn(bool ignoreCooldown, int fromWave) {
     if (auto* shaker = cam->gameObject().GetComponent<CameraShaker>()) shaker->Shake();
   currentScore = AddScore(currentScore, 1);
   ++scoreThisLevel;
-  if (auto* t = currentScoreText.Get()) t->SetText(static_cast<float>(currentScore));
+  Hud().Show(HudText::Score, static_cast<float>(currentScore));
   if (Prefs().GetInt(prefs::Highscore, 0) < currentScore)
-    if (auto* t = highscoreText2.Get()) t->SetText(std::to_string(currentScore));
+    Hud().Show(HudText::Best, std::to_string(currentScore));
   --countLeft;
   engine().trace().Emit("score", {{"score", currentScore}, {"scoreThisLevel", scoreThisLevel}, {"countLeft", countLeft}});
   CountDown();
@@ -326,6 +375,7 @@ void GameManager::OnRingSuckIn(bool ignoreCooldown, int fromWave) {
 }
 
 void GameManager::CountDown() {
+  WriteHudPlaceholders();
   int length = GetLevelLength();
   if (auto* bar = levelProgressBar.Get())
     bar->SetFraction(length > 0 ? static_cast<float>(length - countLeft) / static_cast<float>(length) : 1.0f);
@@ -390,12 +440,13 @@ void GameManager::GoToNextLevel() {
     StoreProgress(Prefs(), currentScore, currentLevel);
   });
   engine().trace().Emit("level_complete", {{"level", finished}, {"next", currentLevel}, {"score", currentScore}});
+  WriteHudPlaceholders();
   if (auto* ps = pauseSequence.Get()) ps->OnLevelCompleted();
 }
 
 void GameManager::UpdateHighscore() {
   if (Prefs().GetInt(prefs::Highscore, 0) < currentScore) Prefs().SetInt(prefs::Highscore, currentScore);
-  if (auto* t = highscoreText2.Get()) t->SetText(std::to_string(Prefs().GetInt(prefs::Highscore, 0)));
+  Hud().Show(HudText::Best, std::to_string(Prefs().GetInt(prefs::Highscore, 0)));
 }
 
 void GameManager::ResetGame() {
@@ -404,6 +455,7 @@ void GameManager::ResetGame() {
   analytics.ReportLevelEnd(currentLevel, false);
   analytics.ReportScore(currentScore, currentLevel);
   if (playerDead) currentScore = 0;
+  WriteHudPlaceholders();
   StoreProgress(Prefs(), currentScore, currentLevel);
   if (auto* ads = adManager.Get()) ads->DestroyAllAds();
   eng::Tweens::Of(engine()).CancelAll();
@@ -420,7 +472,7 @@ void GameManager::SetSkipMenu() {
 void GameManager::OnPlayerCollided(eng::GameObject& other) {
   if (levelComplete) return;
   if (soundGameOver) eng::AudioSource::PlayClipOnce(engine(), soundGameOver, 1.0f);
-  playerDead = true;
+  SetRunEnded(true);
   PauseGame();
   UpdateHighscore();
   if (auto* col = other.GetComponent<eng::Collider>()) col->SetEnabled(false);
@@ -483,7 +535,7 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::RevivePlayer() {
-  playerDead = false;
+  SetRunEnded(false);
   // The death showed the resume button; left on the field it would take the
   // drags that start on it.
   if (auto* b = buttonResumeGame.Get()) b->SetActive(false);

@@ -25,7 +25,7 @@ class AdManager;
 class Player;
 class PauseSequenceManager;
 class CharacterControllerPhysics;
-class TextSetter;
+class HudModel;
 class ColorGen;
 
 // Process-wide statics of the game manager, kept in the engine's context so a
@@ -49,8 +49,6 @@ class GameManager : public eng::Component {
   eng::ObjectHandle center;
   eng::Ref<eng::Text> countLeftMesh;
   eng::ObjectHandle floorCircle;
-  eng::Ref<TextSetter> highscoreText2, currentScoreText, currentLevelText, nextLevelText;
-  eng::Ref<TextSetter> nextLevelPop;
   eng::ObjectHandle buttonResumeGame;
   eng::ObjectHandle buttonPause;  // offered only once play has started
   std::array<eng::ObjectHandle, kArms> players;
@@ -66,8 +64,6 @@ class GameManager : public eng::Component {
   static constexpr float startCircleSize = 60.0f;
   static constexpr float suckInTime = 0.2f;
 
-  // The manager of the loaded game scene (may be empty, never dangling).
-  static eng::Ref<GameManager> Instance(eng::Engine& engine);
   static const std::map<PieceCode, eng::Template>& PieceTemplates(eng::Engine& engine);
 
   void Start() override;
@@ -114,7 +110,7 @@ class GameManager : public eng::Component {
   float GetSuckInTime() const { return suckInTime; }
   bool GetPaused() const { return paused; }
   bool GetPlayerDead() const { return playerDead; }
-  void SetPlayerDead() { playerDead = true; }
+  void SetPlayerDead() { SetRunEnded(true); }
   int GetCurrentLevel() const { return currentLevel; }
   // The level number texts name: the index being played, and once the level
   // is complete the one-based number of the level just completed (100 at the
@@ -133,11 +129,17 @@ class GameManager : public eng::Component {
 
  private:
   eng::Preferences& Prefs() const;
+  HudModel& Hud() const;
+  // The values the texts' placeholders read, after any of them changed.
+  void WriteHudPlaceholders();
   std::array<eng::GameObject*, kArms> Objects(const std::array<eng::ObjectHandle, kArms>& handles) const;
   void ScheduleGoToNextLevel(float delay);
   // One step of the level's count: the progress bar, and the completion once it runs out.
   void CountDown();
   void CountRowsThatLeftTheField();
+  // What happens in the arena reaches the manager through here.
+  void ReadArenaEvents();
+  void SetRunEnded(bool ended);
   void ForEachPlayer(const std::function<void(Player&)>& fn);
 
   // A counted row of the grid and its pieces on the field. A row counts down

@@ -246,14 +246,12 @@ void BuildGameScene(eng::Engine& e) {
   gm.circle12Unbreakable = UnbreakableRing();
   gm.annoyerEnemy = EnemyPiece();
   gm.circle12Move = MovingRing();
-  for (auto& h : arms) h->GetComponent<Player>()->gameManager = gmRef;
 
   // Touch control.
   eng::GameObject& ctrlObj = e.CreateObject("Controls");
   auto& ctrl = ctrlObj.AddComponent<CharacterControllerPhysics>();
   ctrl.rotateTarget = world.handle();
   ctrl.touchRCLayerMask = eng::LayerBit(kLayerPlaySurface);
-  ctrl.gm = gmRef;
   gm.ctrl = eng::RefOf(&ctrl);
 
   // ------------------------------------------------------------------ HUD
@@ -267,11 +265,11 @@ void BuildGameScene(eng::Engine& e) {
 
   eng::GameObject& score = UiNode(e, "score", canvas, {0.5f, 1}, {400, 110}, {0, -95});
   Label(score, "0", 92, kPaper, true);
-  gm.currentScoreText = eng::RefOf(&SetterOn(score));
+  SetterOn(score).BindTo(HudText::Score);
 
   eng::GameObject& best = UiNode(e, "highscore", canvas, {0.5f, 1}, {400, 44}, {0, -168});
   Label(best, "0", 30, {1, 1, 1, 0.8f});
-  gm.highscoreText2 = eng::RefOf(&SetterOn(best));
+  SetterOn(best).BindTo(HudText::Best);
 
   eng::GameObject& barObj = UiNode(e, "progress", canvas, {0.5f, 1}, {420, 22}, {0, -222});
   auto& bar = barObj.AddComponent<eng::ProgressBar>();
@@ -284,16 +282,16 @@ void BuildGameScene(eng::Engine& e) {
   Panel(curLevel, kPaper, eng::Image::Shape::Circle);
   eng::GameObject& curLevelText = FullScreen(e, "current level text", curLevel);
   Label(curLevelText, "1", 28, kInk, true);
-  gm.currentLevelText = eng::RefOf(&SetterOn(curLevelText));
+  SetterOn(curLevelText).BindTo(HudText::Level);
   eng::GameObject& nextLevel = UiNode(e, "next level", canvas, {0.5f, 1}, {64, 64}, {260, -222});
   Panel(nextLevel, {0, 0, 0, 0.25f}, eng::Image::Shape::Circle);
   eng::GameObject& nextLevelText = FullScreen(e, "next level text", nextLevel);
   Label(nextLevelText, "2", 28, kPaper, true);
-  gm.nextLevelText = eng::RefOf(&SetterOn(nextLevelText));
+  SetterOn(nextLevelText).BindTo(HudText::NextLevel);
 
   eng::GameObject& pop = UiNode(e, "level pop", canvas, {0.5f, 0.5f}, {600, 100}, {0, -330});
   Label(pop, "Level 1", 64, kPaper, true);
-  gm.nextLevelPop = eng::RefOf(&SetterOn(pop));
+  SetterOn(pop).BindTo(HudText::LevelPop);
 
   auto& pauseButton = MakeButton(e, "pause", canvas, {0, 1}, {88, 88}, {70, -70}, "II", {0, 0, 0, 0.25f}, kPaper, 36);
   pauseButton.onClick.AddListener([gmRef] {

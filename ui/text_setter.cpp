@@ -9,7 +9,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
-#include "game/game_manager.h"
+#include "game/hud_model.h"
 #include "game/pref_keys.h"
 #include "game/savegame.h"
 
@@ -52,6 +52,28 @@ void TextSetter::SetText(const std::string& str) {
   if (auto* t = text.Get()) t->SetText(str);
 }
 
+void TextSetter::Show(HudModel::Change change, const HudValue& value) {
+  switch (change) {
+    case HudModel::Change::Show:
+      if (auto* f = std::get_if<float>(&value))
+        SetText(*f);
+      else
+        SetText(std::get<std::string>(value));
+      break;
+    case HudModel::Change::Pop:
+      if (auto* str = std::get_if<std::string>(&value)) PopText(*str);
+      break;
+    case HudModel::Change::Hide: gameObject().SetActive(false); break;
+  }
+}
+
+void TextSetter::BindTo(HudText which) {
+  auto self = eng::RefOf(this);
+  HudModel::Of(engine()).Bind(which, [self](HudModel::Change change, const HudValue& value) {
+    if (TextSetter* t = self.Get()) t->Show(change, value);
+  });
+}
+
 void TextSetter::SetColor(eng::Color col) {
   if (auto* t = text.Get()) t->SetColor(col);
 }
@@ -85,18 +107,18 @@ void TextReplacer::ReplaceText() {
   auto* t = text.Get();
   if (!t) return;
   int highscore = PreferencesOf(engine()).GetInt(prefs::Highscore, 0);
-  GameManager* gm = GameManager::Instance(engine()).Get();
-  if (!gm) return;
+  const HudPlaceholders& values = HudModel::Of(engine()).placeholders;
+  if (!values.valid) return;
   // Every fill starts again from the template, so each showing has the values
   // of that moment; content that someone else set since the last fill is the
   // new template.
   if (!filled_ || t->text() != written_) template_ = t->text();
   std::string s = template_;
   ReplaceAll(s, "(app name)", eng::Device::Of(engine()).productName());
-  ReplaceAll(s, "(percentFinished)", PercentText(gm->GetLevelCompletePerc()));
-  ReplaceAll(s, "(currentLevel)", std::to_string(gm->GetLevelForTexts()));
-  ReplaceAll(s, "(currentScore)", std::to_string(gm->GetCurrentScore()));
-  ReplaceAll(s, "(pointsThisLevel)", std::to_string(gm->GetScoreThisLevel()));
+  ReplaceAll(s, "(percentFinished)", PercentText(values.levelCompletePerc));
+  ReplaceAll(s, "(currentLevel)", std::to_string(values.currentLevel));
+  ReplaceAll(s, "(currentScore)", std::to_string(values.currentScore));
+  ReplaceAll(s, "(pointsThisLevel)", std::to_string(values.pointsThisLevel));
   ReplaceAll(s, "(highscore)", std::to_string(highscore));
   t->SetText(s);
   written_ = std::move(s);

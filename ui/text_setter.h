@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/engine.h"
+#include "game/hud_model.h"
 
 namespace eng {
 class Text;
@@ -19,6 +20,9 @@ class TextSetter : public eng::Component {
   void Start() override;
   void SetText(float f);
   void SetText(const std::string& str);
+  // Shows one entry of the game's texts from now on.
+  void BindTo(HudText which);
+  void Show(HudModel::Change change, const HudValue& value);
   void SetColor(eng::Color col);
   void PopText(const std::string& str);
   void Hide();

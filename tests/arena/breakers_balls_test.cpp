@@ -143,6 +143,7 @@ TEST_F(BreakersAndBalls, KillBallAtAnArmEndsTheRunAndItsOwnRuleLeavesItStanding)
   eng::GameObject& ball = engine->Instantiate(scene::KillBall(), {20, 0.5f, 20});
   Frame();
   ball.GetComponent<DestroyOnTouch>()->Hit(Arm(0));
+  Frame();  // the game reads contacts with the arms after the physics step
   EXPECT_TRUE(gm().GetPlayerDead());
   EXPECT_EQ(Count("death"), 1);
   Frame(10);

@@ -56,7 +56,7 @@ class GameFixture : public ::testing::Test {
     Frame();
   }
 
-  GameManager& gm() { return *GameManager::Instance(*engine).Get(); }
+  GameManager& gm() { return *engine->FindComponent<GameManager>(); }
   void Frame(int n = 1) {
     for (int i = 0; i < n; ++i) engine->Frame(kDt);
   }
