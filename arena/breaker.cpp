@@ -23,11 +23,7 @@ void Breaker::OnTriggerEnter(eng::Collider& other) {
   cooldownTimer = now + cooldown;
   eng::GameObject& o = other.gameObject();
   if (o.CompareTag("Ignore") || o.HasTag("Unbreakable")) return;
-  transform().SetLocalScale(initScale);
-  eng::Tweens::Of(engine())
-      .Scale(gameObject(), initScale + eng::Vec3{0.5f, 0, 0.5f}, 0.04f)
-      .SetLoopPingPong(1)
-      .SetEase(eng::Ease::InQuad);
+  eng::Tweens::Of(engine()).PunchScale(gameObject(), initScale, {0.5f, 0, 0.5f}, 0.04f);
   engine().trace().Emit("breaker_strike", {{"what", o.name()}});
   engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "breaker"}});
   engine().Destroy(o);

@@ -122,11 +122,7 @@ void TriggerDestroy::Start() { initScale = transform().localScale(); }
 void TriggerDestroy::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& o = other.gameObject();
   if (o.CompareTag("Ignore")) return;
-  transform().SetLocalScale(initScale);
-  eng::Tweens::Of(engine())
-      .Scale(gameObject(), initScale + eng::Vec3{0.5f, 0, 0.5f}, 0.04f)
-      .SetLoopPingPong(1)
-      .SetEase(eng::Ease::InQuad);
+  eng::Tweens::Of(engine()).PunchScale(gameObject(), initScale, {0.5f, 0, 0.5f}, 0.04f);
   engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "volume"}});
   engine().Destroy(o);
 }

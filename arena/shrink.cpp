@@ -39,9 +39,7 @@ void Shrink::Update() {
 
 void Shrink::CancelSuckIn() {
   if (idTweenSuckIn == -1) return;
-  auto& tweens = eng::Tweens::Of(engine());
-  tweens.Pause(idTweenSuckInDelete);
-  tweens.Pause(idTweenSuckIn);
+  HoldSuckIn();
   transform().SetLocalScale(transform().localScale() * 1.1f);
 }
 

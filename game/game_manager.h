@@ -140,6 +140,8 @@ class GameManager : public eng::Component {
   // What happens in the arena reaches the manager through here.
   void ReadArenaEvents();
   void SetRunEnded(bool ended);
+  // The pieces' tweens and running suck-ins stop where they are, or go on.
+  void HoldPieces(bool hold);
   void ForEachPlayer(const std::function<void(Player&)>& fn);
 
   // A counted row of the grid and its pieces on the field. A row counts down

@@ -135,6 +135,11 @@ Tweens::Builder Tweens::Scale(GameObject& obj, Vec3 to, float time) {
   return b;
 }
 
+Tweens::Builder Tweens::PunchScale(GameObject& obj, Vec3 rest, Vec3 grow, float time) {
+  obj.transform().SetLocalScale(rest);
+  return Scale(obj, rest + grow, time).SetEase(Ease::InQuad).SetLoopPingPong(1);
+}
+
 Tweens::Builder Tweens::Move(GameObject& obj, Vec3 to, float time) {
   Builder b = Add(Kind::Move, &obj, time);
   if (Tween* t = Find(b.id())) t->to3 = to;

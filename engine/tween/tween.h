@@ -85,6 +85,9 @@ class Tweens {
 
   // Local scale, each axis on its own.
   Builder Scale(GameObject& obj, Vec3 to, float time);
+  // A punch: the local scale is set to `rest`, swells by `grow` over `time`
+  // (ease-in-quad) and comes back over as long again.
+  Builder PunchScale(GameObject& obj, Vec3 rest, Vec3 grow, float time);
   // World position.
   Builder Move(GameObject& obj, Vec3 to, float time);
   Builder MoveLocal(GameObject& obj, Vec3 to, float time);
