@@ -1,5 +1,7 @@
 #include "engine/core/engine.h"
 
+#include "engine/core/timestep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -363,7 +365,6 @@ void Engine::RemoveObjectNow(GameObject& obj) {
     ++slot.generation;
     freeComps_.push_back(c->id_.index);
   }
-  orderDirty_ = true;
   auto& slot = objects_[obj.id_.index];
   std::unique_ptr<GameObject> dying = std::move(slot.obj);
   ++slot.generation;
@@ -543,21 +544,17 @@ void Engine::Frame(float unscaledDelta) {
   // 3. First-frame calls.
   RunStarts();
   // 4. Physics steps.
-  clock_.physicsAccumulator += clock_.deltaTime;
-  const double step = clock_.fixedDeltaTime;
-  int steps = 0;
-  while (clock_.physicsAccumulator + 1e-9 >= step && steps < clock_.maxStepsPerFrame) {
+  const FixedSteps plan =
+      PlanFixedSteps(clock_.physicsAccumulator, clock_.deltaTime, clock_.fixedDeltaTime, clock_.maxStepsPerFrame);
+  for (int step = 0; step < plan.steps; ++step) {
     std::size_t n = order_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = order_[i];
       if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (auto& h : hooks_.physicsStep) h(clock_.fixedDeltaTime);
-    clock_.physicsAccumulator -= step;
-    ++steps;
   }
-  if (clock_.physicsAccumulator > step) clock_.physicsAccumulator = step;  // no spiral after a stall
-  if (clock_.physicsAccumulator < 0) clock_.physicsAccumulator = 0;
+  clock_.physicsAccumulator = plan.accumulator;
   // 5. Per-frame calls.
   {
     std::size_t n = order_.size();

@@ -352,8 +352,6 @@ class Engine {
   std::uint64_t Schedule(std::function<void()> fn, float delaySeconds, SlotId owner = {});
   void CancelScheduled(std::uint64_t id);
 
-  bool quitRequested = false;
-
  private:
   friend class GameObject;
   friend class Component;
@@ -409,7 +407,6 @@ class Engine {
   std::size_t liveObjects_ = 0;
   int batchDepth_ = 0;
   int iterating_ = 0;  // depth of frames and removal passes in progress
-  bool orderDirty_ = false;
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
