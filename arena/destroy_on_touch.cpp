@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
 #include "game/game_manager.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -47,21 +48,21 @@ void DestroyOnTouch::OnTriggerEnter(eng::Collider& other) {
   // Another trigger that is not an arm (a breaker, a destroy volume) is part
   // of the arena and deals with the ball itself; a ball reaching a breaker
   // during its cool-down must not remove the breaker.
-  if (other.isTrigger() && !other.gameObject().CompareTag("Player")) return;
+  if (other.isTrigger() && !other.gameObject().HasTag(Tag::Player)) return;
   Hit(other.gameObject());
 }
 
 void DestroyOnTouch::Hit(eng::GameObject& other) {
-  if (other.CompareTag("Ignore")) return;
-  if (other.CompareTag("Player")) {
+  if (other.HasTag(Tag::Ignore)) return;
+  if (other.HasTag(Tag::Player)) {
     // The arm's own contact rule removes a kill ball; this one only reports.
     if (!gm) gm = GameManager::Instance(engine());
     if (auto* g = gm.Get()) g->OnPlayerCollided(gameObject());
     return;
   }
-  bool unbreakable = other.HasTag("Unbreakable");
+  bool unbreakable = other.HasTag(Tag::Unbreakable);
   if (!unbreakable) DestroyWithEffect(other);
-  if (gameObject().HasTag("KillBall")) {
+  if (gameObject().HasTag(Tag::KillBall)) {
     engine().log().Info("Kill ball");
     engine().trace().Emit("killball_hit", {{"what", other.name()}, {"broke", !unbreakable}});
   }
@@ -105,9 +106,9 @@ void CannonBall::FixedUpdate() {
 void CannonBall::OnCollisionEnter(const eng::Collision& collision) {
   if (spent || !collision.gameObject) return;
   eng::GameObject& other = *collision.gameObject;
-  if (other.CompareTag("Ignore")) return;
+  if (other.HasTag(Tag::Ignore)) return;
   spent = true;
-  bool unbreakable = other.HasTag("Unbreakable");
+  bool unbreakable = other.HasTag(Tag::Unbreakable);
   if (!unbreakable) DestroyOnTouch::DestroyWithEffect(other, t, "ball");
   engine().trace().Emit("ball_hit", {{"ball", gameObject().name()}, {"what", other.name()}, {"broke", !unbreakable}});
   BreakUp(gameObject(), soundOnDestroy, burstTemplate);
@@ -129,7 +130,7 @@ void TriggerDestroy::Start() { initScale = transform().localScale(); }
 
 void TriggerDestroy::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& o = other.gameObject();
-  if (o.CompareTag("Ignore")) return;
+  if (o.HasTag(Tag::Ignore)) return;
   transform().SetLocalScale(initScale);
   eng::Tweens::Of(engine())
       .Scale(gameObject(), initScale + eng::Vec3{0.5f, 0, 0.5f}, 0.04f)

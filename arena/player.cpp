@@ -4,6 +4,7 @@
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
 #include "game/game_manager.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -43,8 +44,8 @@ void Player::OnTriggerEnter(eng::Collider& other) {
   }
   GameManager* gm = Manager();
   if (gm && gm->GetPaused()) return;
-  if (o.CompareTag("Ignore")) return;
-  if (o.CompareTag("KillBall")) {
+  if (o.HasTag(Tag::Ignore)) return;
+  if (o.HasTag(Tag::KillBall)) {
     engine().Destroy(o);
     engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "arm"}});
   }

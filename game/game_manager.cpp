@@ -25,6 +25,7 @@
 #include "game/stored_values.h"
 #include "levels/catalogue.h"
 #include "levels/color_gen.h"
+#include "levels/tags.h"
 #include "services/ad_manager.h"
 #include "services/analytics.h"
 #include "ui/text_setter.h"
@@ -120,7 +121,7 @@ void GameManager::InitLevel() {
   playedLevel = currentLevel;
   const Level& level = CurrentLevelRecord();
 
-  for (auto* kb : engine().FindObjectsWithTag("KillBall")) engine().Destroy(*kb);
+  for (auto* kb : engine().FindObjectsWithTag(Tag::KillBall)) engine().Destroy(*kb);
 
   for (std::size_t i = 0; i < static_cast<std::size_t>(kArms); ++i) {
     eng::GameObject* p = players[i].Get();
@@ -223,8 +224,8 @@ void GameManager::SpawnPattern() {
                                                   w ? &w->transform() : nullptr);
     piece.transform().SetLocalScale(eng::Scale(piece.transform().localScale(), {2, 3, 2}));
     piece.transform().SetLocalRotation(eng::Quat::AngleAxis(angle, eng::Vec3::Up()));
-    bool unbreakable = piece.HasTag("Unbreakable");
-    bool dontColor = piece.HasTag("Dont Color");
+    bool unbreakable = piece.HasTag(Tag::Unbreakable);
+    bool dontColor = piece.HasTag(Tag::DontColor);
     for (auto* r : piece.GetComponentsInChildren<eng::Renderer>()) {
       if (unbreakable)
         r->SetColor({0.2f, 0.2f, 0.2f, 1});
@@ -431,7 +432,7 @@ void GameManager::OnPlayerCollided(eng::GameObject& other) {
       if (auto* pl = p->GetComponent<Player>()) pl->OnDied();
   if (auto* c = ctrl.Get()) c->DisableInput();
   if (Prefs().GetInt(prefs::VibrationDisabled, 0) == 0) eng::Device::Of(engine()).Vibrate();
-  std::string what = other.HasTag("KillBall") || other.CompareTag("KillBall") ? "killball" : "piece";
+  std::string what = other.HasTag(Tag::KillBall) ? "killball" : "piece";
   int pieceWave = -1;
   if (auto* s = other.GetComponentInParent<Shrink>()) {
     what = std::string(1, s->letter);
@@ -456,7 +457,7 @@ void GameManager::PauseGame() {
   ForEachPlayer([](Player& p) { p.HoldSlide(true); });
   // A paused field cannot be lined up for free; a death turns input off anyway.
   if (auto* c = ctrl.Get()) c->DisableInput();
-  for (auto* kb : engine().FindObjectsWithTag("KillBall"))
+  for (auto* kb : engine().FindObjectsWithTag(Tag::KillBall))
     if (auto* rb = kb->GetComponent<eng::Rigidbody>()) rb->SetVelocity({0, 0, 0});
   engine().trace().Emit("pause", {{"dead", playerDead}});
 }
@@ -474,7 +475,7 @@ void GameManager::ResumeGame() {
     for (auto* s : w->GetComponentsInChildren<Shrink>()) s->ResumeSuckIn();
   }
   eng::Vec3 target = center ? center->transform().position() : eng::Vec3{};
-  for (auto* kb : engine().FindObjectsWithTag("KillBall"))
+  for (auto* kb : engine().FindObjectsWithTag(Tag::KillBall))
     if (auto* rb = kb->GetComponent<eng::Rigidbody>())
       rb->SetVelocity((target - kb->transform().position()).Normalized() * killBallSpeed);
   if (auto* c = ctrl.Get()) c->EnableInput();

@@ -137,18 +137,6 @@ GameObject::~GameObject() = default;
 
 ObjectHandle GameObject::handle() const { return ObjectHandle(engine_, id_); }
 
-void GameObject::AddTag(std::string tag) {
-  if (!HasTag(tag)) tags_.push_back(std::move(tag));
-}
-
-void GameObject::RemoveTag(std::string_view tag) {
-  std::erase_if(tags_, [&](const std::string& t) { return t == tag; });
-}
-
-bool GameObject::HasTag(std::string_view tag) const {
-  return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
-}
-
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->transform_.parent_)
     if (!o->activeSelf_) return false;
@@ -417,10 +405,10 @@ void Engine::RemoveDestroyed() {
   --iterating_;
 }
 
-std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const {
+std::vector<GameObject*> Engine::FindObjectsWithTags(const TagSet& all) const {
   std::vector<GameObject*> out;
   for (auto& s : objects_)
-    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->HasTag(tag))
+    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tags().HasAll(all))
       out.push_back(s.obj.get());
   return out;
 }
