@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
+#include "levels/tags.h"
 
 namespace rf::app {
 
@@ -407,7 +408,7 @@ void AutoPlayer::State::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, 
     }
     p.scale = s;
     p.track = &t;
-    p.breakable = !child->HasTag("Unbreakable");
+    p.breakable = !child->HasTag(Tag::Unbreakable);
     p.enemy = child->name() == "enemy";
     pieces.push_back(p);
   }
@@ -664,7 +665,7 @@ bool AutoPlayer::State::Menus(eng::Engine& e, Hands& hands, double now) {
 void AutoPlayer::State::SeeBalls(eng::Engine& e, std::vector<Ball>& balls) {
   const double now = e.timeD();
   for (auto& [k, t] : ballSeen) t.second = false;
-  for (eng::GameObject* o : e.FindObjectsWithTag("KillBall")) {
+  for (eng::GameObject* o : e.FindObjectsWithTag(Tag::KillBall)) {
     if (!o->activeInHierarchy()) continue;
     auto* rb = o->GetComponent<eng::Rigidbody>();
     auto* col = o->GetComponent<eng::Collider>();

@@ -3,6 +3,7 @@
 #include "arena/arena_state.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -22,7 +23,7 @@ void Breaker::OnTriggerEnter(eng::Collider& other) {
   if (now < cooldownTimer) return;
   cooldownTimer = now + cooldown;
   eng::GameObject& o = other.gameObject();
-  if (o.CompareTag("Ignore") || o.HasTag("Unbreakable")) return;
+  if (o.HasTag(Tag::Ignore) || o.HasTag(Tag::Unbreakable)) return;
   eng::Tweens::Of(engine()).PunchScale(gameObject(), initScale, {0.5f, 0, 0.5f}, 0.04f);
   engine().trace().Emit("breaker_strike", {{"what", o.name()}});
   engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "breaker"}});

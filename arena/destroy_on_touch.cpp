@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -45,20 +46,20 @@ void DestroyOnTouch::OnTriggerEnter(eng::Collider& other) {
   // Another trigger that is not an arm (a breaker, a destroy volume) is part
   // of the arena and deals with the ball itself; a ball reaching a breaker
   // during its cool-down must not remove the breaker.
-  if (other.isTrigger() && !other.gameObject().CompareTag("Player")) return;
+  if (other.isTrigger() && !other.gameObject().HasTag(Tag::Player)) return;
   Hit(other.gameObject());
 }
 
 void DestroyOnTouch::Hit(eng::GameObject& other) {
-  if (other.CompareTag("Ignore")) return;
-  if (other.CompareTag("Player")) {
+  if (other.HasTag(Tag::Ignore)) return;
+  if (other.HasTag(Tag::Player)) {
     // The arm's own contact rule removes a kill ball; this one only reports.
     ArenaEvents::Of(engine()).Report(arena_event::ArmTouched{gameObject().handle()});
     return;
   }
-  bool unbreakable = other.HasTag("Unbreakable");
+  bool unbreakable = other.HasTag(Tag::Unbreakable);
   if (!unbreakable) DestroyWithEffect(other);
-  if (gameObject().HasTag("KillBall")) {
+  if (gameObject().HasTag(Tag::KillBall)) {
     engine().log().Info("Kill ball");
     engine().trace().Emit("killball_hit", {{"what", other.name()}, {"broke", !unbreakable}});
   }
@@ -102,9 +103,9 @@ void CannonBall::FixedUpdate() {
 void CannonBall::OnCollisionEnter(const eng::Collision& collision) {
   if (spent || !collision.gameObject) return;
   eng::GameObject& other = *collision.gameObject;
-  if (other.CompareTag("Ignore")) return;
+  if (other.HasTag(Tag::Ignore)) return;
   spent = true;
-  bool unbreakable = other.HasTag("Unbreakable");
+  bool unbreakable = other.HasTag(Tag::Unbreakable);
   if (!unbreakable) DestroyOnTouch::DestroyWithEffect(other, t, "ball");
   engine().trace().Emit("ball_hit", {{"ball", gameObject().name()}, {"what", other.name()}, {"broke", !unbreakable}});
   BreakUp(gameObject(), soundOnDestroy, burstTemplate);
@@ -121,7 +122,7 @@ void TriggerDestroy::Start() { initScale = transform().localScale(); }
 
 void TriggerDestroy::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& o = other.gameObject();
-  if (o.CompareTag("Ignore")) return;
+  if (o.HasTag(Tag::Ignore)) return;
   eng::Tweens::Of(engine()).PunchScale(gameObject(), initScale, {0.5f, 0, 0.5f}, 0.04f);
   engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "volume"}});
   engine().Destroy(o);

@@ -4,6 +4,7 @@
 #include "engine/physics/physics.h"
 #include "arena/arena_events.h"
 #include "engine/tween/tween.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -37,8 +38,8 @@ void Player::OnTriggerEnter(eng::Collider& other) {
     return;
   }
   if (ArenaPaused(engine())) return;
-  if (o.CompareTag("Ignore")) return;
-  if (o.CompareTag("KillBall")) {
+  if (o.HasTag(Tag::Ignore)) return;
+  if (o.HasTag(Tag::KillBall)) {
     engine().Destroy(o);
     engine().trace().Emit("destroyed", {{"what", o.name()}, {"by", "arm"}});
   }

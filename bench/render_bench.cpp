@@ -26,10 +26,11 @@ std::shared_ptr<RenderSystem> Start(Engine& engine) {
   auto rs = RenderSystem::Install(engine, RenderOptions{});
   if (rs) rs->clearColor = {0.08f, 0.08f, 0.12f, 1};
   auto& cam = engine.CreateObject("Main Camera");
-  cam.SetTag("MainCamera");
   cam.transform().SetPosition({0, 30, 0});
   cam.transform().SetEulerAngles({90, 0, 0});
-  cam.AddComponent<Camera>().fieldOfView = 60;
+  auto& camera = cam.AddComponent<Camera>();
+  camera.fieldOfView = 60;
+  camera.isMain = true;
   return rs;
 }
 

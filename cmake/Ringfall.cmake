@@ -10,11 +10,6 @@ function(rf_library name dir)
   endif()
 endfunction()
 
-# A game folder that may still be empty.
-function(rf_optional_library name dir)
-  rf_library(${name} ${dir} ${ARGN})
-endfunction()
-
 # rf_tests(NAME DIR [LIBS...]): one GoogleTest executable from every .cpp in DIR.
 function(rf_tests name dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)

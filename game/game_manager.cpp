@@ -20,6 +20,7 @@
 #include "game/stored_values.h"
 #include "levels/catalogue.h"
 #include "levels/color_gen.h"
+#include "levels/tags.h"
 #include "services/analytics.h"
 
 namespace rf {
@@ -125,7 +126,7 @@ void GameManager::InitLevel() {
   const Level& level = CurrentLevelRecord();
   ArenaStateOf(engine()).shrinkSpeed = level.speed;
 
-  for (auto* kb : engine().FindObjectsWithTag("KillBall")) engine().Destroy(*kb);
+  for (auto* kb : engine().FindObjectsWithTag(Tag::KillBall)) engine().Destroy(*kb);
 
   for (std::size_t i = 0; i < static_cast<std::size_t>(kArms); ++i) {
     eng::GameObject* p = players[i].Get();

@@ -15,6 +15,7 @@
 #include "engine/tween/tween.h"
 #include "game/pause_sequence_manager.h"
 #include "game/pref_keys.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -32,7 +33,7 @@ void GameManager::OnPlayerCollided(eng::GameObject& other) {
   ForEachPlayer([](Player& p) { p.OnDied(); });
   if (auto* c = ctrl.Get()) c->DisableInput();
   if (Prefs().GetInt(prefs::VibrationDisabled, 0) == 0) eng::Device::Of(engine()).Vibrate();
-  std::string what = other.HasTag("KillBall") || other.CompareTag("KillBall") ? "killball" : "piece";
+  std::string what = other.HasTag(Tag::KillBall) ? "killball" : "piece";
   int pieceWave = -1;
   if (auto* s = other.GetComponentInParent<Shrink>()) {
     what = std::string(1, s->letter);
@@ -52,7 +53,7 @@ void GameManager::PauseGame() {
   ForEachPlayer([](Player& p) { p.HoldSlide(true); });
   // A paused field cannot be lined up for free; a death turns input off anyway.
   if (auto* c = ctrl.Get()) c->DisableInput();
-  for (auto* kb : engine().FindObjectsWithTag("KillBall"))
+  for (auto* kb : engine().FindObjectsWithTag(Tag::KillBall))
     if (auto* rb = kb->GetComponent<eng::Rigidbody>()) rb->SetVelocity({0, 0, 0});
   engine().trace().Emit("pause", {{"dead", playerDead}});
 }
@@ -84,7 +85,7 @@ void GameManager::ResumeGame() {
   // Suck-ins frozen at a death finish now too, so the piece goes and a cannon gets its shot.
   HoldPieces(false);
   eng::Vec3 target = center ? center->transform().position() : eng::Vec3{};
-  for (auto* kb : engine().FindObjectsWithTag("KillBall"))
+  for (auto* kb : engine().FindObjectsWithTag(Tag::KillBall))
     if (auto* rb = kb->GetComponent<eng::Rigidbody>())
       rb->SetVelocity((target - kb->transform().position()).Normalized() * killBallSpeed);
   if (auto* c = ctrl.Get()) c->EnableInput();

@@ -11,6 +11,7 @@
 #include "engine/ui/controls.h"
 #include "levels/catalogue.h"
 #include "levels/color_gen.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -65,8 +66,8 @@ void GameManager::SpawnPattern() {
                                                   w ? &w->transform() : nullptr);
     piece.transform().SetLocalScale(eng::Scale(piece.transform().localScale(), {2, 3, 2}));
     piece.transform().SetLocalRotation(eng::Quat::AngleAxis(angle, eng::Vec3::Up()));
-    bool unbreakable = piece.HasTag("Unbreakable");
-    bool dontColor = piece.HasTag("Dont Color");
+    bool unbreakable = piece.HasTag(Tag::Unbreakable);
+    bool dontColor = piece.HasTag(Tag::DontColor);
     for (auto* r : piece.GetComponentsInChildren<eng::Renderer>()) {
       if (unbreakable)
         r->SetColor({0.2f, 0.2f, 0.2f, 1});

@@ -5,6 +5,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "levels/tags.h"
 
 namespace rf {
 
@@ -38,9 +39,9 @@ void ColorGen::SetColors(eng::Color ringsCol, eng::Color floorCol, eng::Color co
   if (auto* w = world.Get()) {
     for (auto* r : w->GetComponentsInChildren<eng::Renderer>()) {
       eng::GameObject& o = r->gameObject();
-      if (o.HasTag("Unbreakable"))
+      if (o.HasTag(Tag::Unbreakable))
         r->SetColor({0.2f, 0.2f, 0.2f, 1});
-      else if (!o.HasTag("Dont Color"))
+      else if (!o.HasTag(Tag::DontColor))
         r->SetColor(colorRings);
     }
   }

@@ -18,6 +18,7 @@
 #include "game/pause_sequence_manager.h"
 #include "game/savegame.h"
 #include "levels/color_gen.h"
+#include "levels/tags.h"
 #include "scenes/sounds.h"
 #include "scenes/templates.h"
 #include "services/ad_manager.h"
@@ -135,10 +136,10 @@ void BuildGameScene(eng::Engine& e) {
 
   // Camera high above the centre, looking straight down, +z up on screen.
   eng::GameObject& camObj = e.CreateObject("Main Camera");
-  camObj.SetTag("MainCamera");
   camObj.transform().SetPosition({0, 50, 0});
   camObj.transform().SetRotation(eng::Quat::Euler(90, 0, 0));
   auto& cam = camObj.AddComponent<eng::Camera>();
+  cam.isMain = true;
   cam.fieldOfView = 51.3f;  // about 27 units across a portrait screen at the floor
   // The arena keeps to the UI's reference screen: a window narrower than it
   // shows the whole arena and the HUD above it, never cuts the arena's sides.
@@ -156,7 +157,7 @@ void BuildGameScene(eng::Engine& e) {
   rimRenderer.SetColor({1, 1, 1, 0.35f});
   eng::GameObject& surface = Shape(e, "play surface", {0, 0, 0});
   surface.SetLayer(kLayerPlaySurface);
-  surface.SetTag("Ignore");
+  surface.AddTag(Tag::Ignore);
   surface.AddComponent<eng::BoxCollider>(eng::Vec2{200, 200}).SetIsTrigger(true);
 
   // The world that turns, holding every piece.
@@ -197,7 +198,7 @@ void BuildGameScene(eng::Engine& e) {
     eng::GameObject& a = e.CreateObject("arm " + std::to_string(i), &armFrame.transform());
     a.transform().SetLocalPosition(rot * eng::Vec3{0, 0.2f, kArmDistance} * kInFrame);
     a.transform().SetLocalRotation(rot);
-    a.SetTag("Player");
+    a.AddTag(Tag::Player);
     a.SetLayer(kLayerArms);
     auto& ar = a.AddComponent<eng::ShapeRenderer>();
     ar.SetRectangle(kArmWidth * kInFrame, kArmLength * kInFrame);

@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/tween/tween.h"
+#include "levels/tags.h"
 #include "scenes/sounds.h"
 
 namespace rf::scene {
@@ -139,7 +140,7 @@ eng::Template KillBallRing() {
 eng::Template UnbreakableRing() {
   return [](eng::GameObject& o) {
     Piece(o, 'u', "unbreakable ring");
-    o.AddTag("Unbreakable");
+    o.AddTag(Tag::Unbreakable);
     Ring(o, kRingInner, kRingOuter, kRingHalfAngle);
     RingCollider(o, kRingInner, kRingOuter, kRingHalfAngle);
   };
@@ -148,7 +149,7 @@ eng::Template UnbreakableRing() {
 eng::Template EnemyPiece() {
   return [](eng::GameObject& o) {
     Piece(o, 'a', "enemy");
-    o.AddTag("Dont Color");
+    o.AddTag(Tag::DontColor);
     eng::GameObject& body = ChildAt(o, "enemy body", {0, 0, kPieceMid});
     auto& r = body.AddComponent<eng::ShapeRenderer>();
     std::array<eng::Vec2, 8> star{};
@@ -168,7 +169,7 @@ eng::Template EnemyRing() {
   return [](eng::GameObject& o) {
     // Not scored: the level counts the enemy, not what it adds.
     Piece(o, 'w', "enemy ring").reportSuckIn = false;
-    o.AddTag("Dont Color");
+    o.AddTag(Tag::DontColor);
     // Built at twice a wave piece's spawn size, so that the enemy's halving
     // lets it come in from the rim like any wave.
     o.transform().SetLocalScale({4, 6, 4});
@@ -194,8 +195,7 @@ eng::Template MovingRing() {
 eng::Template KillBall() {
   return [](eng::GameObject& o) {
     o.SetName("kill ball");
-    o.SetTag("KillBall");
-    o.AddTag("KillBall");
+    o.AddTag(Tag::KillBall);
     o.SetLayer(kLayerBalls);
     auto& r = o.AddComponent<eng::ShapeRenderer>();
     r.SetBall(0.45f);
@@ -231,7 +231,7 @@ eng::Template CannonBall() {
 eng::Template Burst(eng::Color color) {
   return [color](eng::GameObject& o) {
     o.SetName("burst");
-    o.SetTag("Ignore");
+    o.AddTag(Tag::Ignore);
     o.AddComponent<SelfDestruct>().delay = 0.3f;
     auto& tweens = eng::Tweens::Of(o.engine());
     constexpr int kBits = 7;

@@ -1,5 +1,7 @@
 #include "engine/core/engine.h"
 
+#include "engine/core/timestep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -134,18 +136,6 @@ GameObject::GameObject(Engine& engine, std::string name)
 GameObject::~GameObject() = default;
 
 ObjectHandle GameObject::handle() const { return ObjectHandle(engine_, id_); }
-
-void GameObject::AddTag(std::string tag) {
-  if (!HasTag(tag)) tags_.push_back(std::move(tag));
-}
-
-void GameObject::RemoveTag(std::string_view tag) {
-  std::erase_if(tags_, [&](const std::string& t) { return t == tag; });
-}
-
-bool GameObject::HasTag(std::string_view tag) const {
-  return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
-}
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->transform_.parent_)
@@ -363,7 +353,6 @@ void Engine::RemoveObjectNow(GameObject& obj) {
     ++slot.generation;
     freeComps_.push_back(c->id_.index);
   }
-  orderDirty_ = true;
   auto& slot = objects_[obj.id_.index];
   std::unique_ptr<GameObject> dying = std::move(slot.obj);
   ++slot.generation;
@@ -416,10 +405,10 @@ void Engine::RemoveDestroyed() {
   --iterating_;
 }
 
-std::vector<GameObject*> Engine::FindObjectsWithTag(std::string_view tag) const {
+std::vector<GameObject*> Engine::FindObjectsWithTags(const TagSet& all) const {
   std::vector<GameObject*> out;
   for (auto& s : objects_)
-    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->HasTag(tag))
+    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tags().HasAll(all))
       out.push_back(s.obj.get());
   return out;
 }
@@ -543,21 +532,17 @@ void Engine::Frame(float unscaledDelta) {
   // 3. First-frame calls.
   RunStarts();
   // 4. Physics steps.
-  clock_.physicsAccumulator += clock_.deltaTime;
-  const double step = clock_.fixedDeltaTime;
-  int steps = 0;
-  while (clock_.physicsAccumulator + 1e-9 >= step && steps < clock_.maxStepsPerFrame) {
+  const FixedSteps plan =
+      PlanFixedSteps(clock_.physicsAccumulator, clock_.deltaTime, clock_.fixedDeltaTime, clock_.maxStepsPerFrame);
+  for (int step = 0; step < plan.steps; ++step) {
     std::size_t n = order_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = order_[i];
       if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (auto& h : hooks_.physicsStep) h(clock_.fixedDeltaTime);
-    clock_.physicsAccumulator -= step;
-    ++steps;
   }
-  if (clock_.physicsAccumulator > step) clock_.physicsAccumulator = step;  // no spiral after a stall
-  if (clock_.physicsAccumulator < 0) clock_.physicsAccumulator = 0;
+  clock_.physicsAccumulator = plan.accumulator;
   // 5. Per-frame calls.
   {
     std::size_t n = order_.size();

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
+#include "engine/core/tags.h"
 #include "engine/core/trace.h"
 
 namespace eng {
@@ -190,15 +191,16 @@ class GameObject {
   Engine& engine() const { return *engine_; }
   ObjectHandle handle() const;
 
-  // The single engine tag ("Untagged" by default).
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
-  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
-  // The multi-tag set.
-  void AddTag(std::string tag);
-  void RemoveTag(std::string_view tag);
-  bool HasTag(std::string_view tag) const;
-  const std::vector<std::string>& tags() const { return tags_; }
+  // The object's tags (none by default).
+  const TagSet& tags() const { return tags_; }
+  template <TagEnum E>
+  void AddTag(E tag) {
+    tags_.Add(tag);
+  }
+  template <TagEnum E>
+  bool HasTag(E tag) const {
+    return tags_.Has(tag);
+  }
 
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
@@ -234,8 +236,7 @@ class GameObject {
   friend class Component;
   Engine* engine_;
   std::string name_;
-  std::string tag_ = "Untagged";
-  std::vector<std::string> tags_;
+  TagSet tags_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool pendingDestroy_ = false;
@@ -298,8 +299,12 @@ class Engine {
   Component* GetComponentBySlot(SlotId id) const;
   std::size_t objectCount() const { return liveObjects_; }
 
-  // Every live object carrying the multi-tag (active in the hierarchy only).
-  std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+  // Every live object carrying the tag (active in the hierarchy only), in creation-slot order.
+  template <TagEnum E>
+  std::vector<GameObject*> FindObjectsWithTag(E tag) const {
+    return FindObjectsWithTags(TagSet{tag});
+  }
+  std::vector<GameObject*> FindObjectsWithTags(const TagSet& all) const;
   GameObject* FindObject(std::string_view name) const;
   // Every live object without a parent, in creation-slot order.
   std::vector<GameObject*> RootObjects() const;
@@ -351,8 +356,6 @@ class Engine {
   // Delayed calls not bound to a component when owner is empty.
   std::uint64_t Schedule(std::function<void()> fn, float delaySeconds, SlotId owner = {});
   void CancelScheduled(std::uint64_t id);
-
-  bool quitRequested = false;
 
  private:
   friend class GameObject;
@@ -409,7 +412,6 @@ class Engine {
   std::size_t liveObjects_ = 0;
   int batchDepth_ = 0;
   int iterating_ = 0;  // depth of frames and removal passes in progress
-  bool orderDirty_ = false;
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string pendingScene_;

@@ -11,7 +11,7 @@ Camera* Camera::main(Engine& engine) {
   Camera* first = nullptr;
   for (Camera* c : engine.FindComponents<Camera>()) {
     if (!c->enabled()) continue;
-    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (c->isMain) return c;
     if (!first) first = c;
   }
   return first;

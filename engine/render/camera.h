@@ -42,9 +42,11 @@ struct CameraView {
 
 class Camera : public Component {
  public:
-  // The camera every renderer is drawn with: the first active camera whose
-  // object is tagged "MainCamera", else the first active camera; null if none.
+  // The camera every renderer is drawn with: the first active camera marked
+  // isMain, else the first active camera; null if none.
   static Camera* main(Engine& engine);
+
+  bool isMain = false;
 
   float fieldOfView = 60.0f;  // vertical, degrees; kept within [1, 179]
   // Width over height of a frame that always stays whole in view (0: none).

@@ -1,10 +1,13 @@
 // The player arms: contact rule, death, pause, revive, cannons and the start modifiers.
+#include <optional>
+
 #include "arena/character_controller_physics.h"
 #include "arena/player.h"
 #include "engine/physics/physics.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
 #include "levels/catalogue.h"
+#include "levels/tags.h"
 #include "scenes/templates.h"
 #include "tests/game/game_fixture.h"
 
@@ -16,11 +19,10 @@ class Arms : public GameFixture {
   eng::GameObject& Arm(int i) { return *engine->FindObject("arm " + std::to_string(i)); }
   Player& ArmPlayer(int i) { return *Arm(i).GetComponent<Player>(); }
   // An object that overlaps arm 0 from the next physics step on.
-  eng::GameObject& Probe(const std::string& tag, bool multiKillBall = false) {
+  eng::GameObject& Probe(std::optional<Tag> tag) {
     eng::GameObject& o = engine->CreateObject("probe");
     o.transform().SetPosition(Arm(0).transform().position());
-    o.SetTag(tag);
-    if (multiKillBall) o.AddTag("KillBall");
+    if (tag) o.AddTag(*tag);
     o.AddComponent<eng::CircleCollider>(0.2f);
     return o;
   }
@@ -30,16 +32,16 @@ TEST_F(Arms, ContactRuleInItsOrder) {
   struct Case {
     const char* name;
     bool invincible, paused;
-    const char* tag;
+    std::optional<Tag> tag;
     bool otherDestroyed, dies;
   };
   const Case cases[] = {
-      {"invincible destroys even ignored objects", true, false, "Ignore", true, false},
-      {"invincible destroys while paused", true, true, "Untagged", true, false},
-      {"paused ignores contacts", false, true, "Untagged", false, false},
-      {"ignored tag", false, false, "Ignore", false, false},
-      {"kill ball is destroyed and kills", false, false, "KillBall", true, true},
-      {"a piece kills", false, false, "Untagged", false, true},
+      {"invincible destroys even ignored objects", true, false, Tag::Ignore, true, false},
+      {"invincible destroys while paused", true, true, std::nullopt, true, false},
+      {"paused ignores contacts", false, true, std::nullopt, false, false},
+      {"ignored tag", false, false, Tag::Ignore, false, false},
+      {"kill ball is destroyed and kills", false, false, Tag::KillBall, true, true},
+      {"a piece kills", false, false, std::nullopt, false, true},
   };
   for (const Case& c : cases) {
     Boot(1);

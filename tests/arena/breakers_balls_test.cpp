@@ -2,6 +2,7 @@
 // and moving pieces, each in a whole Game scene.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "arena/breaker.h"
@@ -14,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/tween/tween.h"
+#include "levels/tags.h"
 #include "scenes/templates.h"
 #include "tests/game/game_fixture.h"
 
@@ -40,11 +42,10 @@ class BreakersAndBalls : public GameFixture {
     return p;
   }
   // A small solid object at a world point, overlapping what is there from the next step on.
-  eng::GameObject& Probe(eng::Vec3 at, const char* tag = "Untagged", const char* multiTag = nullptr) {
+  eng::GameObject& Probe(eng::Vec3 at, std::optional<Tag> tag = std::nullopt) {
     eng::GameObject& o = engine->CreateObject("probe");
     o.transform().SetPosition(at);
-    o.SetTag(tag);
-    if (multiTag) o.AddTag(multiTag);
+    if (tag) o.AddTag(*tag);
     o.AddComponent<eng::CircleCollider>(0.2f);
     return o;
   }
@@ -56,24 +57,23 @@ class BreakersAndBalls : public GameFixture {
 TEST_F(BreakersAndBalls, BreakerCoolDownAndWhatItSpares) {
   struct Case {
     const char* name;
-    const char* firstTag;
-    const char* firstMultiTag;
+    std::optional<Tag> firstTag;
     int gapFrames;  // before the second probe arrives; 0: no second probe
     bool firstDestroyed, secondDestroyed, punched;
   };
   const Case cases[] = {
-      {"a piece is struck and the breaker punches", "Untagged", nullptr, 0, true, false, true},
-      {"a second piece 0.033 s later survives", "Untagged", nullptr, 1, true, false, true},
-      {"a second piece after the cool-down is struck", "Untagged", nullptr, 3, true, true, true},
-      {"an ignored contact starts the cool-down too", "Ignore", nullptr, 1, false, false, false},
-      {"an unbreakable contact starts the cool-down too", "Untagged", "Unbreakable", 1, false, false, false},
-      {"an unbreakable piece passes without a punch", "Untagged", "Unbreakable", 0, false, false, false},
+      {"a piece is struck and the breaker punches", std::nullopt, 0, true, false, true},
+      {"a second piece 0.033 s later survives", std::nullopt, 1, true, false, true},
+      {"a second piece after the cool-down is struck", std::nullopt, 3, true, true, true},
+      {"an ignored contact starts the cool-down too", Tag::Ignore, 1, false, false, false},
+      {"an unbreakable contact starts the cool-down too", Tag::Unbreakable, 1, false, false, false},
+      {"an unbreakable piece passes without a punch", Tag::Unbreakable, 0, false, false, false},
   };
   for (const Case& c : cases) {
     Boot(39);  // breaker 2 only, standing still at 180 degrees
     eng::Vec3 at = Breaker2().transform().position();
     eng::Vec3 initScale = Breaker2().transform().localScale();
-    eng::ObjectHandle first = Probe(at, c.firstTag, c.firstMultiTag).handle();
+    eng::ObjectHandle first = Probe(at, c.firstTag).handle();
     Frame();
     EXPECT_EQ(!first, c.firstDestroyed) << c.name;
     Frame();  // the punch tween runs one frame behind the strike
@@ -120,7 +120,7 @@ TEST_F(BreakersAndBalls, KillBallHitRuleInItsOrder) {
     engine->log().Subscribe([&](eng::LogLevel, std::string_view m) { logged += m == "Kill ball"; });
     eng::ObjectHandle target;
     if (c.target == 2)
-      target = Probe({0, 0, 11.8f}, "Ignore").handle();
+      target = Probe({0, 0, 11.8f}, Tag::Ignore).handle();
     else
       target = PieceAt(c.target == 0 ? scene::PlainRing() : scene::UnbreakableRing(), 0).handle();
     // Still, right on the segment (11 to 12.6 units out in sector 0).
@@ -154,14 +154,14 @@ TEST_F(BreakersAndBalls, KillBallAtAnArmEndsTheRunAndItsOwnRuleLeavesItStanding)
 TEST_F(BreakersAndBalls, ArmsFireKillBallsAtTheRingsSuckInAndABallReachingTheArmEndsTheRun) {
   Boot(50);
   StartPlaying();
-  FramesUntil([&] { return !engine->FindObjectsWithTag("KillBall").empty(); }, 12);
+  FramesUntil([&] { return !engine->FindObjectsWithTag(Tag::KillBall).empty(); }, 12);
   ASSERT_FALSE(gm().GetPlayerDead());
   // The arm fires from within the ring's suck-in.
   auto suck = std::find_if(events.begin(), events.end(), [](auto& e) { return e.rfind("suck_in piece=s", 0) == 0; });
   auto fired = std::find_if(events.begin(), events.end(), [](auto& e) { return e.rfind("killball_spawned", 0) == 0; });
   ASSERT_NE(suck, events.end());
   EXPECT_EQ(fired + 1, suck);
-  EXPECT_EQ(engine->FindObjectsWithTag("KillBall").size(), 1u) << "level 50 has one arm";
+  EXPECT_EQ(engine->FindObjectsWithTag(Tag::KillBall).size(), 1u) << "level 50 has one arm";
   // Nothing in its way: clear the field so that the ball flies on to the arm.
   for (auto* p : World().transform().children()) engine->Destroy(*p);
   gm().SetEnabled(false);
@@ -169,7 +169,7 @@ TEST_F(BreakersAndBalls, ArmsFireKillBallsAtTheRingsSuckInAndABallReachingTheArm
   EXPECT_EQ(std::count_if(events.begin(), events.end(),
                           [](auto& e) { return e.rfind("death level=50", 0) == 0 && e.find("piece=killball") != e.npos; }),
             1);
-  EXPECT_TRUE(engine->FindObjectsWithTag("KillBall").empty());
+  EXPECT_TRUE(engine->FindObjectsWithTag(Tag::KillBall).empty());
 }
 
 // --------------------------------------------------------------- cannon balls

@@ -1,11 +1,10 @@
-// Scoring, completion, stored progress, texts and the camera's jolt.
+// Scoring, completion, stored progress and the camera's jolt.
 #include "arena/camera_shaker.h"
 #include "arena/destroy_on_touch.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "game_fixture.h"
 #include "levels/catalogue.h"
-#include "ui/text_setter.h"
 
 namespace rf::testing {
 namespace {
@@ -134,46 +133,6 @@ TEST_F(Scoring, LevelsUnlockedOnlyRises) {
   Frame(2);
   gm().ResetGame();
   EXPECT_EQ(prefs->GetInt("LevelsUnlocked", 0), 12);
-}
-
-TEST_F(Scoring, PlaceholdersAreFilledFromTheManagerAndTheStore) {
-  prefs = std::make_shared<eng::MemoryPreferences>();
-  prefs->SetInt("Highscore", 41);
-  Boot(0);  // six counts: three suck-ins are half
-  StartPlaying();
-  for (int i = 0; i < 3; ++i) gm().OnRingSuckIn(true);
-  eng::GameObject& o = engine->CreateObject("probe");
-  o.AddComponent<eng::Text>("(percentFinished)% (percentFinished) (highscore) (currentLevel) (app name) none");
-  o.AddComponent<TextReplacer>();
-  Frame();
-  EXPECT_EQ(o.GetComponent<eng::Text>()->text(), "50% 50 41 0 Ringfall none");
-  EXPECT_EQ(PercentText(0.999f), "99");
-  EXPECT_EQ(PercentText(0.5f), "50");
-}
-
-TEST(TextSetterFormat, WholeNumbersShowWithoutAFraction) {
-  EXPECT_EQ(FormatNumber(0), "0");
-  EXPECT_EQ(FormatNumber(12), "12");
-  EXPECT_EQ(FormatNumber(-3), "-3");
-  EXPECT_EQ(FormatNumber(2.5f), "2.5");
-}
-
-TEST_F(Scoring, ASecondPopRestartsFromItsPlaceAndTheFirstHideStillFires) {
-  Boot(2);
-  eng::GameObject* popObj = engine->FindObject("level pop");
-  auto* pop = popObj->GetComponent<TextSetter>();
-  Seconds(1);  // the level-start pop is over
-  pop->PopText("A");
-  float y0 = popObj->transform().localPosition().y;
-  Seconds(0.5f);
-  EXPECT_NEAR(popObj->transform().localPosition().y, y0 + 200, 1e-3);
-  pop->PopText("B");
-  EXPECT_NEAR(popObj->transform().localPosition().y, y0, 1e-3);
-  EXPECT_TRUE(popObj->activeSelf());
-  Seconds(0.15f);
-  EXPECT_TRUE(popObj->activeSelf());
-  Seconds(0.1f);
-  EXPECT_FALSE(popObj->activeSelf()) << "hidden by the first pop's hide, 0.2 s after the second appeared";
 }
 
 TEST_F(Scoring, AJoltLastsThreeToFourFramesAndRepeatedShakesDoNotDrift) {

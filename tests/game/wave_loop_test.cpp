@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 #include "levels/catalogue.h"
 #include "levels/color_gen.h"
+#include "levels/tags.h"
 
 namespace rf::testing {
 namespace {
@@ -111,9 +112,9 @@ TEST_F(WaveLoop, PiecesTakeTheRingColourUnbreakableGreyAndFingerDownDarkens) {
     auto* r = p->GetComponentInChildren<eng::Renderer>();
     ASSERT_NE(r, nullptr);
     eng::Color c = r->GetColor();
-    eng::Color expected = p->HasTag("Unbreakable") ? eng::Color(0.2f, 0.2f, 0.2f, 1) : ring;
-    sawGrey = sawGrey || p->HasTag("Unbreakable");
-    sawRing = sawRing || !p->HasTag("Unbreakable");
+    eng::Color expected = p->HasTag(Tag::Unbreakable) ? eng::Color(0.2f, 0.2f, 0.2f, 1) : ring;
+    sawGrey = sawGrey || p->HasTag(Tag::Unbreakable);
+    sawRing = sawRing || !p->HasTag(Tag::Unbreakable);
     // Spawned while the finger is down: already darkened like the rest.
     EXPECT_NEAR(c.r, expected.r - 0.05f, 1e-4);
     EXPECT_NEAR(c.g, expected.g - 0.05f, 1e-4);
@@ -122,7 +123,7 @@ TEST_F(WaveLoop, PiecesTakeTheRingColourUnbreakableGreyAndFingerDownDarkens) {
   gm().OnFingerUp();
   for (auto* p : Pieces(World())) {
     eng::Color c = p->GetComponentInChildren<eng::Renderer>()->GetColor();
-    eng::Color expected = p->HasTag("Unbreakable") ? eng::Color(0.2f, 0.2f, 0.2f, 1) : ring;
+    eng::Color expected = p->HasTag(Tag::Unbreakable) ? eng::Color(0.2f, 0.2f, 0.2f, 1) : ring;
     EXPECT_NEAR(c.r, expected.r, 1e-4);
     EXPECT_NEAR(c.b, expected.b, 1e-4);
   }
@@ -134,7 +135,7 @@ TEST_F(WaveLoop, DontColorPiecesKeepTheirTemplateColours) {
   FramesUntil([&] { return gm().GetWave() >= 1; });
   eng::GameObject* enemy = nullptr;
   for (auto* p : Pieces(World()))
-    if (p->HasTag("Dont Color")) enemy = p;
+    if (p->HasTag(Tag::DontColor)) enemy = p;
   ASSERT_NE(enemy, nullptr);
   eng::Color c = enemy->GetComponentInChildren<eng::Renderer>()->GetColor();
   EXPECT_NEAR(c.r, 0.85f, 1e-4);

@@ -232,19 +232,32 @@ TEST(Clock, TimeScaleZeroStopsGameTimeAndPhysics) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "o.FixedUpdate"), e.clock().maxStepsPerFrame);
 }
 
-TEST(Tags, MultiTagSearchSkipsInactiveAndDestroyed) {
+enum class Tag { KillBall, Unbreakable, Last = eng::TagSet::kMaxTags - 1 };
+
+TEST(Tags, SetHoldsEachValueOnItsOwn) {
+  eng::TagSet s{Tag::KillBall, Tag::Last};
+  EXPECT_TRUE(s.Has(Tag::KillBall));
+  EXPECT_TRUE(s.Has(Tag::Last));
+  EXPECT_FALSE(s.Has(Tag::Unbreakable));
+  EXPECT_TRUE(s.HasAll(eng::TagSet{Tag::Last}));
+  EXPECT_FALSE(s.HasAll(eng::TagSet{Tag::Last, Tag::Unbreakable}));
+  EXPECT_TRUE(s.HasAll(eng::TagSet{}));
+  EXPECT_TRUE(eng::TagSet{}.empty());
+}
+
+TEST(Tags, SearchSkipsInactiveAndDestroyed) {
   Engine e;
   GameObject& a = e.CreateObject("a");
   GameObject& b = e.CreateObject("b");
   GameObject& c = e.CreateObject("c");
-  for (GameObject* o : {&a, &b, &c}) o->AddTag("KillBall");
+  for (GameObject* o : {&a, &b, &c}) o->AddTag(Tag::KillBall);
   b.SetActive(false);
   e.Destroy(c);
-  auto found = e.FindObjectsWithTag("KillBall");
+  auto found = e.FindObjectsWithTag(Tag::KillBall);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], &a);
-  EXPECT_TRUE(a.HasTag("KillBall"));
-  EXPECT_FALSE(a.HasTag("Unbreakable"));
+  EXPECT_TRUE(a.HasTag(Tag::KillBall));
+  EXPECT_FALSE(a.HasTag(Tag::Unbreakable));
 }
 
 struct OnDestroyedMessage {

@@ -58,10 +58,10 @@ struct Headless {
     rs = RenderSystem::Install(engine, o);
     if (rs) rs->clearColor = kBackground;
     auto& cam = engine.CreateObject("Main Camera");
-    cam.SetTag("MainCamera");
     cam.transform().SetPosition({0, 10, 0});
     cam.transform().SetEulerAngles({90, 0, 0});
     camera = &cam.AddComponent<Camera>();
+    camera->isMain = true;
     camera->fieldOfView = 90;
   }
 
@@ -228,10 +228,10 @@ TEST(Camera, AxesAndRoundTrip) {
   obj.transform().SetPosition({1, 30, 0});
   EXPECT_NEAR(cam.WorldToScreenPoint({1, 0, 0}).x, 360, 1e-3);
 
-  // A tagged camera wins over an earlier untagged one.
+  // A camera marked main wins over an earlier unmarked one.
   auto& other = engine.CreateObject("other");
   auto& tagged = other.AddComponent<Camera>();
-  other.SetTag("MainCamera");
+  tagged.isMain = true;
   EXPECT_EQ(Camera::main(engine), &tagged);
   tagged.SetEnabled(false);
   EXPECT_EQ(Camera::main(engine), &cam);
