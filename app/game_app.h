@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
-#include "app/autoplay.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/scenario.h"
 #include "app/trace.h"
+#include "autoplay/player.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 
@@ -22,6 +22,11 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace rf::app {
+
+using autoplay::AutoPlayer;
+using autoplay::AutoplaySettings;
+using autoplay::Hands;
+using autoplay::kTouchGrid;
 
 // What a scenario or the command line asks of the advertising provider.
 struct AdsSettings {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/autoplay.h"
 #include "app/game_app.h"
+#include "autoplay/player.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/preferences.h"
@@ -31,7 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using rf::app::AutoPlayer;
+using rf::autoplay::AutoPlayer;
 using rf::app::GameApp;
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -43,7 +43,7 @@ int BenchLevel() {
 }
 
 // The player's hand straight into the input layer, as the program's would.
-class DirectHands : public rf::app::Hands {
+class DirectHands : public rf::autoplay::Hands {
  public:
   explicit DirectHands(eng::Engine& e) : e_(e) {}
   void Press(std::string_view control) override {

@@ -5,24 +5,17 @@
 // It keeps to a person's limits: it reacts to a new wave no sooner than a
 // reaction time after it appears, turns the field no faster than a top
 // speed, and every drag has a first frame that only sets its reference point.
+//
+// Inside: perception.h (what it reads off the screen and remembers),
+// forecast.h and free_cells.h (where things will be, and the field angles
+// free of them), aim.h and route.h (the ring to cut, the way through and the
+// drag), planner.h (the three together), and this (the hand and the menus).
 #include <memory>
-#include <string_view>
 
+#include "autoplay/hands.h"
 #include "engine/core/engine.h"
 
-namespace rf::app {
-
-// What the player's hand can do; the program turns each into input.
-class Hands {
- public:
-  virtual ~Hands() = default;
-  // A tap on the visible control with this name.
-  virtual void Press(std::string_view control) = 0;
-  // The finger, in reference-screen pixels (720 x 1280, y down).
-  virtual void TouchDown(eng::Vec2 reference) = 0;
-  virtual void TouchMove(eng::Vec2 reference) = 0;
-  virtual void TouchUp() = 0;
-};
+namespace rf::autoplay {
 
 struct AutoplaySettings {
   double reactionSeconds = 0.15;  // before a new piece is taken into account
@@ -51,9 +44,4 @@ class AutoPlayer {
   std::unique_ptr<State> s_;
 };
 
-// Reference-screen positions are kept on a grid of 1/64 pixel, so a recorded
-// run holds exactly what was played.
-inline constexpr float kTouchGrid = 64.0f;
-float QuantiseTouch(float reference);
-
-}  // namespace rf::app
+}  // namespace rf::autoplay

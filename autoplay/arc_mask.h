@@ -1,0 +1,43 @@
+#pragma once
+// The field's turn is planned on a circle of 2-degree cells. A mask holds a
+// set of cells: the field angles that are free at a step, reached, or wanted.
+#include <bitset>
+#include <cmath>
+#include <cstdlib>
+
+namespace rf::autoplay {
+
+inline constexpr int kBins = 180;
+inline constexpr float kBinDeg = 360.0f / kBins;
+using Mask = std::bitset<kBins>;
+
+inline int WrapBin(int b) { return ((b % kBins) + kBins) % kBins; }
+inline int BinOf(float deg) { return WrapBin(static_cast<int>(std::lround(deg / kBinDeg))); }
+inline float BinAngle(int b) { return static_cast<float>(b) * kBinDeg; }
+// Cells between two, the short way round.
+inline int BinDistance(int a, int b) { return std::abs(WrapBin(a - b + kBins / 2) - kBins / 2); }
+
+// The mask turned by one cell either way.
+inline Mask RotL(const Mask& m) { return (m << 1) | (m >> (kBins - 1)); }
+inline Mask RotR(const Mask& m) { return (m >> 1) | (m << (kBins - 1)); }
+
+// Clears every cell that meets [lo, hi] degrees.
+inline void ClearArc(Mask& m, float lo, float hi) {
+  if (hi - lo >= 360.0f - kBinDeg) {
+    m.reset();
+    return;
+  }
+  int a = static_cast<int>(std::floor((lo + kBinDeg * 0.5f) / kBinDeg));
+  int b = static_cast<int>(std::ceil((hi - kBinDeg * 0.5f) / kBinDeg));
+  for (int i = a; i <= b; ++i) m.reset(static_cast<std::size_t>(WrapBin(i)));
+}
+
+// Every cell but those within `half` degrees of `centre`, cleared.
+inline Mask Window(float centre, float half) {
+  Mask window;
+  window.set();
+  ClearArc(window, centre + half, centre - half + 360.0f);
+  return window;
+}
+
+}  // namespace rf::autoplay

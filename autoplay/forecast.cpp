@@ -1,0 +1,234 @@
+#include "autoplay/forecast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+namespace rf::autoplay {
+
+namespace {
+
+constexpr int kNever = std::numeric_limits<int>::max();
+constexpr int kLastStep = kMaxHorizon + 1;
+constexpr float kBallSpeed = 30.0f;
+
+// An arm that turns about the centre at a steady rate.
+Polar Turned(const ArmTrack& a, double ahead) {
+  Polar p = a.now;
+  float turn = static_cast<float>(a.omega * ahead);
+  p.a0 += turn;
+  p.a1 += turn;
+  return p;
+}
+
+// The sample seen at time `t` (the first at or after it), if it is in view.
+const ArmSample* SampleAt(const ArmTrack& a, double t) {
+  if (a.history.empty() || t < a.history.front().t - 1e-6 || t > a.history.back().t + 1e-6) return nullptr;
+  auto it = std::lower_bound(a.history.begin(), a.history.end(), t,
+                             [](const ArmSample& s, double x) { return s.t < x; });
+  if (it == a.history.end()) it = std::prev(a.history.end());
+  return &*it;
+}
+
+// A back-and-forth slide mirrors itself about each end of its travel: where
+// it will be is where it was as far before the last turn.
+std::optional<Polar> Mirrored(const ArmTrack& a, double ahead) {
+  if (a.turns.size() < 2) return std::nullopt;
+  const double when = a.history.back().t + ahead;
+  const double turn = a.turns.back();
+  const double leg = turn - a.turns[a.turns.size() - 2];
+  if (!(leg > 0.3)) return std::nullopt;
+  double x = std::fmod(when - turn, 2.0 * leg);
+  if (x < 0) x += 2.0 * leg;
+  const double back = x <= leg ? x : 2.0 * leg - x;
+  const ArmSample* s = SampleAt(a, turn - back);
+  if (!s) return std::nullopt;
+  Polar p = s->shape;
+  // Allow for the rhythm being read a little off.
+  p.a0 -= 2.0f;
+  p.a1 += 2.0f;
+  p.r0 -= 0.1f;
+  p.r1 += 0.1f;
+  return p;
+}
+
+// On its first stretch from rest: a smooth start and stop, read from how far
+// it has come and how fast it goes now.
+std::optional<Polar> FirstStretch(const ArmTrack& a, double ahead) {
+  if (a.turns.size() != 1 || a.history.size() < 3) return std::nullopt;
+  const ArmSample* start = SampleAt(a, a.turns.front());
+  const ArmSample& last = a.history.back();
+  const ArmSample& prev = a.history[a.history.size() - 2];
+  if (!start || !(last.t - prev.t > 0)) return std::nullopt;
+  eng::Vec2 d{last.centre.x - start->centre.x, last.centre.y - start->centre.y};
+  const double x = std::sqrt(d.x * d.x + d.y * d.y);
+  const double tau = last.t - start->t;
+  eng::Vec2 step{last.centre.x - prev.centre.x, last.centre.y - prev.centre.y};
+  const double v = x > 1e-6 ? (step.x * d.x + step.y * d.y) / x / (last.t - prev.t) : 0.0;
+  if (!(x > 1e-3 && v > 1e-3 && tau > 0)) return std::nullopt;
+  // x = A (1 - cos wt) / 2 and v = A w sin(wt) / 2: find w from x / v.
+  const double ratio = x / v;
+  double lo = 1e-4, hi = 3.14159265 / tau * 0.999;
+  for (int i = 0; i < 50; ++i) {
+    double w = 0.5 * (lo + hi);
+    if (std::tan(w * tau * 0.5) / w < ratio)
+      lo = w;
+    else
+      hi = w;
+  }
+  const double w = 0.5 * (lo + hi);
+  const double amp = 2.0 * x / std::max(1e-6, 1.0 - std::cos(w * tau));
+  const double leg = 3.14159265 / w;
+  double u = std::fmod(tau + ahead, 2.0 * leg);
+  if (u > leg) u = 2.0 * leg - u;
+  const double at = amp * (1.0 - std::cos(w * u)) * 0.5;
+  const float k = static_cast<float>((at - x) / x);
+  std::vector<eng::Vec2> moved(a.outline);
+  for (auto& q : moved) q = {q.x + d.x * k, q.y + d.y * k};
+  Polar p = OfPolygon(moved);
+  // Less sure the further ahead and the earlier in the stretch.
+  const float spread = static_cast<float>(2.0 + 12.0 * ahead / std::max(0.25, tau));
+  p.a0 -= spread;
+  p.a1 += spread;
+  p.r0 -= 0.2f;
+  p.r1 += 0.2f;
+  return p;
+}
+
+// Not yet sure of the rhythm: everywhere it has been seen.
+Polar Everywhere(const ArmTrack& a) {
+  Polar env;
+  for (const auto& s : a.history) Merge(env, s.shape);
+  return env;
+}
+
+bool Covers(const Polar& s, float a) { return s.Full() || std::fabs(Wrap180(a - MidOf(s))) <= (s.a1 - s.a0) * 0.5f; }
+
+// A full ring's pieces that shrink into a breaker's cut.
+void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float theta, std::vector<int>& at) {
+  for (const BreakerSeen& b : seen.breakers) {
+    if (!b.on) continue;
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      const Piece& p = pieces[j];
+      if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
+      for (int k = 1; k <= kLastStep && k < at[j]; ++k) {
+        const float f = SizeFactor(seen, p, (k - 1) * kStep);
+        if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
+        if (p.shape.r0 * f > b.now.r1) continue;
+        if (Covers(p.shape, MidOf(b.now) + b.omega * static_cast<float>(k * kStep) - theta)) {
+          at[j] = k;
+          break;
+        }
+      }
+    }
+  }
+}
+
+// Every suck-in fires the cannons as the piece goes: the steps, in order.
+void SuckInFires(const Perception& seen, const std::vector<Piece>& pieces, const std::vector<int>& at,
+                 std::vector<int>& fires) {
+  for (std::size_t j = 0; j < pieces.size(); ++j) {
+    for (int k = 1; k <= kLastStep && k < at[j]; ++k)
+      if (SizeFactor(seen, pieces[j], (k - 1) * kStep) <= 1e-4f) {
+        fires.push_back(k + 1);
+        break;
+      }
+  }
+  std::sort(fires.begin(), fires.end());
+  fires.erase(std::unique(fires.begin(), fires.end()), fires.end());
+}
+
+// The first piece in the way of a ball fired from `arm` at step `fire`, and
+// the step it meets it; -1 for none.
+std::pair<int, int> FirstInTheWay(const Perception& seen, const std::vector<Piece>& pieces,
+                                  const std::vector<int>& at, const ArmTrack& arm, int fire, float theta) {
+  int hitJ = -1, hitK = kNever;
+  for (std::size_t j = 0; j < pieces.size(); ++j) {
+    const Piece& p = pieces[j];
+    if (at[j] <= fire || (!p.fullRow && p.breakable)) continue;
+    for (int k = fire; k <= kLastStep && k < hitK; ++k) {
+      const eng::Vec2 q = ShotAt(arm, fire * kStep, kBallSpeed * static_cast<float>((k - fire) * kStep));
+      const float ball = std::sqrt(q.x * q.x + q.y * q.y);
+      if (!Covers(p.shape, AngleOf(q) - theta)) {
+        if (ball > p.shape.r1 * SizeFactor(seen, p, (k - 1) * kStep) + 0.5f) break;
+        continue;
+      }
+      const float f = SizeFactor(seen, p, (k - 1) * kStep);
+      if (f <= 0 || ball > 20.0f) break;
+      if (ball >= p.shape.r0 * f) {
+        if (ball <= p.shape.r1 * f + 0.5f) {
+          hitJ = static_cast<int>(j);
+          hitK = k;
+        }
+        break;
+      }
+    }
+  }
+  return {hitJ, hitK};
+}
+
+}  // namespace
+
+Polar ArmAt(const ArmTrack& a, double ahead) {
+  if (!a.slides) return Turned(a, ahead);
+  if (auto p = Mirrored(a, ahead)) return *p;
+  if (auto p = FirstStretch(a, ahead)) return *p;
+  return Everywhere(a);
+}
+
+eng::Vec2 CentreAt(const ArmTrack& a, double ahead) {
+  if (a.history.empty()) return {};
+  const ArmSample& last = a.history.back();
+  if (!a.slides) {
+    const float turn = static_cast<float>(a.omega * ahead) * eng::kDegToRad;
+    // Clockwise seen from above, as AngleOf measures.
+    const float c = std::cos(turn), sn = std::sin(turn);
+    return {last.centre.x * c + last.centre.y * sn, -last.centre.x * sn + last.centre.y * c};
+  }
+  if (a.turns.size() >= 2) {
+    // As in Mirrored, but the first sample at or after the time, wherever it is.
+    const double turn = a.turns.back();
+    const double leg = turn - a.turns[a.turns.size() - 2];
+    if (leg > 0.3) {
+      double x = std::fmod(last.t + ahead - turn, 2.0 * leg);
+      if (x < 0) x += 2.0 * leg;
+      const double back = x <= leg ? x : 2.0 * leg - x;
+      const double t = turn - back;
+      auto it = std::lower_bound(a.history.begin(), a.history.end(), t,
+                                 [](const ArmSample& smp, double v) { return smp.t < v; });
+      if (it != a.history.end()) return it->centre;
+    }
+  }
+  return last.centre;
+}
+
+eng::Vec2 ShotAt(const ArmTrack& a, double fireAhead, float flown) {
+  const eng::Vec2 c = CentreAt(a, fireAhead);
+  const float d = 1.0f + flown;
+  return {c.x + a.forward.x * d, c.y + a.forward.y * d};
+}
+
+std::vector<int> PredictBreaks(const Perception& seen, const Sight& sight, float theta, std::vector<int>& fires) {
+  const std::vector<Piece>& pieces = sight.pieces;
+  std::vector<int> at(pieces.size(), kNever);
+  BreakerCuts(seen, pieces, theta, at);
+  bool anyCannon = false;
+  for (int i : sight.active) anyCannon = anyCannon || seen.arms[static_cast<std::size_t>(i)].cannon;
+  if (!anyCannon) return at;
+  SuckInFires(seen, pieces, at, fires);
+  for (int fire : fires) {
+    if (fire > kLastStep) break;
+    for (int i : sight.active) {
+      const ArmTrack& arm = seen.arms[static_cast<std::size_t>(i)];
+      if (!arm.cannon) continue;
+      const auto [hitJ, hitK] = FirstInTheWay(seen, pieces, at, arm, fire, theta);
+      // The first piece in the ball's way stops it; a grey one stays.
+      if (hitJ >= 0 && pieces[static_cast<std::size_t>(hitJ)].breakable) at[static_cast<std::size_t>(hitJ)] = hitK;
+    }
+  }
+  return at;
+}
+
+}  // namespace rf::autoplay

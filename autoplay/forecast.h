@@ -1,0 +1,36 @@
+#pragma once
+// Where things will be over the coming physics steps, if the field holds
+// where it stands: the arms (turning or sliding), the cannon balls they fire,
+// and the step at which each piece will be broken.
+#include <algorithm>
+#include <vector>
+
+#include "autoplay/geometry.h"
+#include "autoplay/perception.h"
+
+namespace rf::autoplay {
+
+inline constexpr double kStep = 1.0 / 60.0;  // one physics step
+inline constexpr int kMaxHorizon = 300;      // steps looked ahead at most
+
+// An arm's shape `ahead` seconds after the last look.
+Polar ArmAt(const ArmTrack& a, double ahead);
+// The middle of an arm `ahead` seconds after the last look.
+eng::Vec2 CentreAt(const ArmTrack& a, double ahead);
+// Where a cannon ball fired `fireAhead` seconds from now is once it has flown
+// `flown` units: it leaves the arm's end and flies straight the way the arm
+// points, which for a sideways-shifted arm is not away from the centre.
+eng::Vec2 ShotAt(const ArmTrack& a, double fireAhead, float flown);
+
+// A piece's size `when` seconds ahead, as a share of its size now.
+inline float SizeFactor(const Perception& seen, const Piece& p, double when) {
+  return p.scale > 1e-6f ? seen.ScaleAt(*p.track, p.scale, std::max(0.0, when)) / p.scale : 0.0f;
+}
+
+// The step at which each piece will be broken (by a breaker it shrinks into,
+// or by a cannon ball fired at a suck-in) if the field holds at `theta`;
+// a full ring then has a hole where the arm will meet it. Never is INT_MAX.
+// Adds the steps at which the cannons will fire to `fires`, in order.
+std::vector<int> PredictBreaks(const Perception& seen, const Sight& sight, float theta, std::vector<int>& fires);
+
+}  // namespace rf::autoplay

@@ -1,0 +1,205 @@
+#include "autoplay/free_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace rf::autoplay {
+
+namespace {
+
+constexpr int kSteps = kMaxHorizon + 2;  // steps 0 to kMaxHorizon + 1
+
+// A cannon ball in the air at a step: when it was fired, how far it has flown.
+using Shot = std::pair<int, float>;
+
+// The step by which each ball must have been stopped: a step before it
+// would meet an arm, to be sure.
+void BallDeadlines(const Sight& sight, Forecast& fc) {
+  const std::vector<Ball>& balls = sight.balls;
+  for (std::size_t b = 0; b < balls.size(); ++b) {
+    fc.deadline[b] = kMaxHorizon + 2;
+    for (int k = 1; k <= kMaxHorizon + 1 && fc.deadline[b] > kMaxHorizon + 1; ++k) {
+      const float r = balls[b].r - balls[b].speed * static_cast<float>(k * kStep);
+      for (std::size_t i = 0; i < sight.active.size(); ++i) {
+        const Polar& arm = fc.armAt[i][static_cast<std::size_t>(k)];
+        const float half = std::asin(std::min(1.0f, balls[b].radius / std::max(r, 0.5f))) * eng::kRadToDeg;
+        if (r - balls[b].radius < arm.r1 + 0.3f && std::fabs(Wrap180(balls[b].angle - (arm.a0 + arm.a1) * 0.5f)) <
+                                                    (arm.a1 - arm.a0) * 0.5f + half + 2.0f) {
+          fc.deadline[b] = k;
+          fc.horizon = std::max(fc.horizon, k);
+        }
+      }
+      if (r < 0) break;
+    }
+  }
+}
+
+// How far out the cannon balls fly at each step (a little before they are
+// fired, in case the shot comes early).
+std::vector<std::vector<Shot>> ShotsInFlight(const std::vector<int>& fires) {
+  std::vector<std::vector<Shot>> shot(kSteps);
+  for (int f : fires)
+    for (int k = std::max(1, f - 4); k <= std::min(kMaxHorizon + 1, f + 30); ++k)
+      shot[static_cast<std::size_t>(k)].emplace_back(f, 30.0f * static_cast<float>(std::max(0, k - f) * kStep));
+  return shot;
+}
+
+// Whether a breaker turns on its own, not with the arms.
+bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
+  bool driftingCut = false;
+  for (const BreakerSeen& b : seen.breakers) {
+    if (!b.on || std::fabs(b.omega) <= 1.0f) continue;
+    bool with = false;
+    for (int i : active) with = with || std::fabs(seen.arms[static_cast<std::size_t>(i)].omega - b.omega) <= 1.0f;
+    driftingCut = driftingCut || !with;
+  }
+  return driftingCut;
+}
+
+// The piece `p`, between radii r0 and r1 at step k, kept `margin` off the
+// arms, the shots and the breakers in the cells `free`.
+struct Band {
+  const Piece& p;
+  int k;
+  float r0, r1;
+  std::size_t m;  // the margin
+};
+
+void KeepOffArms(const Sight& sight, const Band& band, Forecast& fc, Mask& free) {
+  const Piece& p = band.p;
+  for (std::size_t i = 0; i < sight.active.size(); ++i) {
+    const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
+    if (band.r0 >= arm.r1 + kArmRadialMargins[band.m] || band.r1 <= arm.r0 - kArmRadialMargins[band.m]) continue;
+    fc.horizon = std::max(fc.horizon, band.k);
+    ClearArc(free, arm.a0 - p.shape.a1 - kMargins[band.m], arm.a1 - p.shape.a0 + kMargins[band.m]);
+  }
+}
+
+void KeepOffShots(const Perception& seen, const Sight& sight, const Band& band, const std::vector<Shot>& shots,
+                  Forecast& fc, Mask& free) {
+  const Piece& p = band.p;
+  for (const auto& [fired, flown] : shots) {
+    for (std::size_t i = 0; i < sight.active.size(); ++i) {
+      const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
+      const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
+      if (!track.cannon || band.r0 < arm.r1) continue;
+      const eng::Vec2 q = ShotAt(track, fired * kStep, flown);
+      const float ball = std::sqrt(q.x * q.x + q.y * q.y);
+      if (ball < band.r0 - 1.2f || ball > band.r1 + 1.2f) continue;
+      const float line = AngleOf(q);
+      fc.horizon = std::max(fc.horizon, band.k);
+      ClearArc(free, line - p.shape.a1 - kMargins[band.m], line - p.shape.a0 + kMargins[band.m]);
+    }
+  }
+}
+
+void KeepOffBreakers(const Perception& seen, const Band& band, Forecast& fc, Mask& free) {
+  const Piece& p = band.p;
+  for (const auto& b : seen.breakers) {
+    if (!b.on || band.r0 >= b.now.r1 + kRadialMargin || band.r1 <= b.now.r0 - kRadialMargin) continue;
+    const float turn = b.omega * static_cast<float>(band.k * kStep);
+    fc.horizon = std::max(fc.horizon, band.k);
+    ClearArc(free, b.now.a0 + turn - p.shape.a1 - kMargins[band.m], b.now.a1 + turn - p.shape.a0 + kMargins[band.m]);
+  }
+}
+
+// One piece at step k, with every margin.
+void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, const std::vector<Shot>& shots,
+             Forecast& fc) {
+  const double ahead = (k - 1) * kStep;
+  for (std::size_t m = 0; m < kMargins.size(); ++m) {
+    const Band band{p, k, p.shape.r0 * SizeFactor(seen, p, ahead + kTimeMargins[m]),
+                    p.shape.r1 * SizeFactor(seen, p, ahead - kTimeMargins[m]), m};
+    Mask& free = fc.free[static_cast<std::size_t>(k)][m];
+    KeepOffArms(sight, band, fc, free);
+    // A row with a gap is kept off the breakers, so that it still
+    // counts; only the boldest plans let one through.
+    // A cut ring's other pieces are kept off too, by the safest plans.
+    if (m + 1 >= kMargins.size() || !p.breakable || (p.fullRow && !(p.cut && m == 0)) || p.enemy) continue;
+    KeepOffShots(seen, sight, band, shots, fc, free);
+    KeepOffBreakers(seen, band, fc, free);
+  }
+}
+
+// A piece squarely in a ball's path at step k stops it.
+void MarkBallCover(const Perception& seen, const Sight& sight, const Piece& p, int k, Forecast& fc) {
+  if (p.shape.Full()) return;
+  const float f = SizeFactor(seen, p, (k - 1) * kStep);
+  const float r0 = p.shape.r0 * f, r1 = p.shape.r1 * f;
+  const std::vector<Ball>& balls = sight.balls;
+  for (std::size_t b = 0; b < balls.size(); ++b) {
+    if (k >= fc.deadline[b]) continue;
+    const float r = balls[b].r - balls[b].speed * static_cast<float>(k * kStep);
+    if (r + balls[b].radius * 0.5f < r0 || r - balls[b].radius * 0.5f > r1) continue;
+    const float lo = balls[b].angle - p.shape.a1 + 4.0f, hi = balls[b].angle - p.shape.a0 - 4.0f;
+    if (hi <= lo) continue;
+    Mask m;
+    m.set();
+    ClearArc(m, hi, lo + 360.0f);
+    fc.cover[static_cast<std::size_t>(k)][b] |= m;
+  }
+}
+
+}  // namespace
+
+void KeepSoonestBalls(std::vector<Ball>& balls) {
+  if (balls.size() > kMaxBalls) {
+    std::sort(balls.begin(), balls.end(), [](const Ball& x, const Ball& y) { return x.r / x.speed < y.r / y.speed; });
+    balls.resize(kMaxBalls);
+  }
+}
+
+bool WorthForecasting(const Sight& sight) {
+  return !sight.active.empty() && (!sight.pieces.empty() || !sight.balls.empty());
+}
+
+Forecast ForecastField(const Perception& seen, const Sight& sight, float theta) {
+  Forecast fc;
+  fc.armAt.resize(sight.active.size());
+  for (std::size_t i = 0; i < sight.active.size(); ++i) {
+    const ArmTrack& a = seen.arms[static_cast<std::size_t>(sight.active[i])];
+    fc.armAt[i].reserve(kSteps);
+    for (int k = 0; k <= kMaxHorizon + 1; ++k) {
+      Polar p = ArmAt(a, k * kStep);
+      fc.minArm = std::min(fc.minArm, p.r0);
+      fc.armAt[i].push_back(p);
+    }
+  }
+  fc.free.assign(kSteps, {});
+  for (auto& f : fc.free)
+    for (auto& m : f) m.set();
+  fc.cover.assign(kSteps, {});
+  BallDeadlines(sight, fc);
+  fc.broken = PredictBreaks(seen, sight, theta, fc.fires);
+  return fc;
+}
+
+void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc) {
+  const std::vector<std::vector<Shot>> shots = ShotsInFlight(fc.fires);
+  const bool driftingCut = DriftingCut(seen, sight.active);
+  const std::vector<Piece>& pieces = sight.pieces;
+  std::vector<char> gone(pieces.size(), 0);
+  for (int k = 1; k <= kMaxHorizon + 1; ++k) {
+    const double ahead = (k - 1) * kStep;
+    bool anyLeft = false;
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      if (gone[j] || k >= fc.broken[j]) continue;
+      const Piece& p = pieces[j];
+      // Where a breaker that turns on its own will cut a closed ring is not
+      // known until it has: the ring is planned for once it has its hole.
+      if (driftingCut && p.fullRow && !p.cut && p.breakable) continue;
+      // The widest band (early arrival, late leaving) decides when it is gone.
+      if (p.shape.r1 * SizeFactor(seen, p, ahead - kTimeMargins[0]) < fc.minArm - kRadialMargin) {
+        gone[j] = 1;
+        continue;
+      }
+      anyLeft = true;
+      KeepOff(seen, sight, p, k, shots[static_cast<std::size_t>(k)], fc);
+      MarkBallCover(seen, sight, p, k, fc);
+    }
+    if (!anyLeft && k > fc.horizon) break;
+  }
+}
+
+}  // namespace rf::autoplay

@@ -1,0 +1,50 @@
+#pragma once
+// The forecast the plan works on: for every coming step, the field angles at
+// which no piece meets an arm, a breaker or a cannon ball (one mask for each
+// margin, from the widest to the narrowest), and the angles at which a piece
+// stands in a kill ball's way.
+#include <array>
+#include <limits>
+#include <vector>
+
+#include "autoplay/arc_mask.h"
+#include "autoplay/forecast.h"
+#include "autoplay/perception.h"
+
+namespace rf::autoplay {
+
+inline constexpr std::array<float, 3> kMargins{7.0f, 3.5f, 0.5f};  // degrees kept clear of a piece
+// Seconds a piece is taken to arrive early and leave late, with each margin.
+inline constexpr std::array<double, 3> kTimeMargins{0.07, 0.045, 0.02};
+inline constexpr float kRadialMargin = 0.12f;
+inline constexpr std::array<float, 3> kArmRadialMargins{kRadialMargin, kRadialMargin, 0.03f};  // with each margin
+inline constexpr std::size_t kMaxBalls = 2;  // kill balls planned for, the soonest in
+
+struct Forecast {
+  // Each active arm's shape at each step, 0 to kMaxHorizon + 1, and the
+  // nearest any comes to the centre.
+  std::vector<std::vector<Polar>> armAt;
+  float minArm = std::numeric_limits<float>::max();
+  // The last step at which something has to be dodged.
+  int horizon = 0;
+  std::vector<std::array<Mask, kMargins.size()>> free;  // [step][margin]
+  // [step][ball]: the cells that put a piece in the ball's way; and the step
+  // by which it must have been stopped.
+  std::vector<std::array<Mask, kMaxBalls>> cover;
+  std::array<int, kMaxBalls> deadline{};
+  std::vector<int> fires;   // steps at which the cannons will fire
+  std::vector<int> broken;  // the step at which each piece is broken
+};
+
+// Keeps the kMaxBalls balls that arrive soonest.
+void KeepSoonestBalls(std::vector<Ball>& balls);
+// Whether there is anything to forecast: arms, and pieces or balls.
+bool WorthForecasting(const Sight& sight);
+// The arms' paths, the balls' deadlines and the pieces' breaks, with the
+// field at `theta`; every cell still free.
+Forecast ForecastField(const Perception& seen, const Sight& sight, float theta);
+// Clears, step by step, the cells where a piece would meet an arm, a breaker
+// or a shot, and marks those that stop a ball.
+void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc);
+
+}  // namespace rf::autoplay

@@ -1,0 +1,265 @@
+#include "autoplay/perception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "engine/physics/physics.h"
+#include "levels/tags.h"
+#include "scenes/object_names.h"
+
+namespace rf::autoplay {
+
+namespace names = scene::names;
+
+namespace {
+
+eng::Vec2 Xz(eng::Vec3 v) { return {v.x, v.z}; }
+
+// The world-space outline of a collider's convex parts, as one polar shape;
+// the polygons' corners are also returned, for the arms.
+Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>* outline = nullptr) {
+  Polar out;
+  eng::Mat4 m = c.transform().localToWorld();
+  float scale = c.transform().lossyScale().x;
+  for (const auto& part : c.localParts()) {
+    if (part.kind == eng::ColliderPart::Kind::Circle) {
+      Merge(out, OfCircle(Xz(m.MultiplyPoint({part.centre.x, 0, part.centre.y})), part.radius * std::fabs(scale)));
+      continue;
+    }
+    std::vector<eng::Vec2> pts;
+    pts.reserve(part.points.size());
+    for (const auto& q : part.points) pts.push_back(Xz(m.MultiplyPoint({q.x, 0, q.y})));
+    Merge(out, OfPolygon(pts));
+    if (outline) outline->insert(outline->end(), pts.begin(), pts.end());
+  }
+  return out;
+}
+
+std::uint64_t KeyOf(const eng::GameObject& o) {
+  eng::SlotId id = o.handle().id();
+  return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+}
+
+// Pieces that appeared together make a row; a row closed all round needs a
+// breaker's cut.
+void MarkRows(std::vector<Piece>& pieces) {
+  for (std::size_t j = 0; j < pieces.size(); ++j) {
+    float arc = 0;
+    for (const Piece& q : pieces)
+      if (std::fabs(q.track->firstSeen - pieces[j].track->firstSeen) < 1e-6) arc += q.shape.a1 - q.shape.a0;
+    if (arc >= 350.0f) pieces[j].track->fullRow = true;
+    pieces[j].fullRow = pieces[j].track->fullRow;
+    pieces[j].cut = pieces[j].fullRow && arc < 350.0f;
+  }
+}
+
+}  // namespace
+
+Sight Perception::Look(eng::Engine& e, eng::GameObject& world, float yaw) {
+  Sight sight;
+  SeeField(e, world, yaw, sight.pieces);
+  MarkRows(sight.pieces);
+  SeeArms(e, sight.active);
+  SeeBalls(e, sight.balls);
+  SeeBreakers(e);
+  lastGameTime = e.timeD();
+  return sight;
+}
+
+void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces) {
+  const double now = e.timeD();
+  const double frameDt = lastGameTime >= 0 ? now - lastGameTime : 0.0;
+  for (auto& [k, t] : tracks) t.seen = false;
+  int count = 0;
+  for (eng::GameObject* child : w.transform().children()) {
+    if (!child || !child->activeInHierarchy()) continue;
+    Polar shape;
+    for (auto* c : child->GetComponentsInChildren<eng::Collider>())
+      if (c->enabled()) Merge(shape, SeeCollider(*c));
+    if (!shape.valid) continue;
+    ++count;
+    float s = child->transform().localScale().x;
+    shape.a0 -= yaw;
+    shape.a1 -= yaw;
+    auto [it, fresh] = tracks.try_emplace(KeyOf(*child));
+    Track& t = it->second;
+    if (fresh) {
+      t.firstSeen = now;
+      t.s0 = s;
+      t.lastScale = s;
+      t.lastTime = now;
+      t.lastMid = MidOf(shape);
+    } else if (frameDt > 0) {
+      Follow(t, s, shape, now, frameDt);
+    }
+    t.seen = true;
+    if (now - t.firstSeen + 1e-9 < reactionSeconds) continue;  // not taken in yet
+    Piece p;
+    p.shape = shape;
+    if (t.swingUntil > now) {
+      p.shape.a0 = 0;
+      p.shape.a1 = 360;
+    }
+    p.scale = s;
+    p.track = &t;
+    p.breakable = !child->HasTag(Tag::Unbreakable);
+    p.enemy = child->name() == names::kEnemy;
+    pieces.push_back(p);
+  }
+  for (auto it = tracks.begin(); it != tracks.end();)
+    it = it->second.seen ? std::next(it) : tracks.erase(it);
+  int balls = static_cast<int>(e.FindComponents<eng::Rigidbody>().size());
+  busiest = std::max(busiest, count + balls);
+}
+
+// A piece seen again, `frameDt` after the last look: now at scale `s`.
+void Perception::Follow(Track& t, float s, const Polar& shape, double now, double frameDt) {
+  const float mid = MidOf(shape);
+  float drop = t.lastScale - s;
+  if (std::fabs(drop) < 1e-6f)
+    ++t.still;
+  else
+    t.still = 0;
+  if (!t.collapsing && drop > 0) {
+    // Sucked in: it shrinks far faster than the slow draw toward the centre.
+    float expected = t.lastScale - ScaleAt(t, t.lastScale, frameDt);
+    if (drop > 2.5f * expected + 0.002f && s < 1.0f) {
+      t.collapsing = true;
+      double rate = drop / frameDt;
+      t.collapseEnd = now + s / rate;
+      shrink.LearnCollapse(t.lastScale);
+    }
+  }
+  // A piece that swings about is taken to be anywhere for a moment.
+  if (!shape.Full() && std::fabs(Wrap180(mid - t.lastMid)) > 0.2f) t.swingUntil = now + 0.15;
+  shrink.LearnShrink(t, s, now - t.firstSeen);
+  t.lastScale = s;
+  t.lastTime = now;
+  t.lastMid = mid;
+}
+
+void Perception::SeeArms(eng::Engine& e, std::vector<int>& active) {
+  const double now = e.timeD();
+  for (int i = 0; i < kArms; ++i) {
+    ArmTrack& a = arms[static_cast<std::size_t>(i)];
+    eng::GameObject* o = e.FindObject(names::Arm(i));
+    auto* box = o ? o->GetComponent<eng::BoxCollider>() : nullptr;
+    if (!o || !o->activeInHierarchy() || !box || !box->enabled()) {
+      a = ArmTrack{};
+      continue;
+    }
+    std::vector<eng::Vec2> outline;
+    Polar shape = SeeCollider(*box, &outline);
+    if (!shape.valid || outline.empty()) continue;
+    eng::Vec2 c{};
+    for (auto& p : outline) c = {c.x + p.x, c.y + p.y};
+    c = {c.x / static_cast<float>(outline.size()), c.y / static_cast<float>(outline.size())};
+    if (!a.history.empty()) FollowArm(a, c, now);
+    a.now = shape;
+    a.outline = outline;
+    eng::Vec3 fw = o->transform().rotation() * eng::Vec3::Forward();
+    a.forward = {fw.x, fw.z};
+    a.history.push_back({now, c, shape});
+    while (a.history.size() > 2 && a.history.front().t < now - 6.5) a.history.pop_front();
+    a.cannon = false;
+    for (eng::GameObject* ch : o->transform().children())
+      if (ch && ch->name() == names::kCannon && ch->activeInHierarchy()) a.cannon = true;
+    active.push_back(i);
+  }
+}
+
+// How an arm seen before, its middle now at `c`, moves: it turns about the
+// centre at a steady rate, or slides back and forth.
+void Perception::FollowArm(ArmTrack& a, eng::Vec2 c, double now) {
+  const ArmSample& last = a.history.back();
+  double dt = now - last.t;
+  if (!(dt > 0)) return;
+  eng::Vec2 d{c.x - last.centre.x, c.y - last.centre.y};
+  float moved = std::sqrt(d.x * d.x + d.y * d.y);
+  if (!(moved > 1e-5f)) return;
+  float rNow = std::sqrt(c.x * c.x + c.y * c.y),
+        rLast = std::sqrt(last.centre.x * last.centre.x + last.centre.y * last.centre.y);
+  if (std::fabs(rNow - rLast) < 1e-3f * std::max(1.0f, moved * 100.0f) && !a.slides) {
+    // Over a quarter of a second, not one frame: the arm turns in
+    // physics steps, which frames need not match one to one.
+    const ArmSample* from = &last;
+    for (auto it = a.history.rbegin(); it != a.history.rend(); ++it) {
+      from = &*it;
+      if (now - it->t >= 0.25) break;
+    }
+    a.omega = static_cast<float>(Wrap180(AngleOf(c) - AngleOf(from->centre)) / (now - from->t));
+  } else {
+    a.slides = true;
+    a.omega = 0;
+  }
+  if (a.slides) {
+    // Turning points of a back-and-forth slide give its rhythm.
+    eng::Vec2 dir{d.x / moved, d.y / moved};
+    if (!a.moving) {
+      a.turns.push_back(last.t);
+    } else if (dir.x * a.lastDir.x + dir.y * a.lastDir.y < 0) {
+      a.turns.push_back(now);
+    }
+    a.lastDir = dir;
+    a.moving = true;
+  }
+}
+
+void Perception::SeeBalls(eng::Engine& e, std::vector<Ball>& balls) {
+  const double now = e.timeD();
+  for (auto& [k, t] : ballSeen) t.second = false;
+  for (eng::GameObject* o : e.FindObjectsWithTag(Tag::KillBall)) {
+    if (!o->activeInHierarchy()) continue;
+    auto* rb = o->GetComponent<eng::Rigidbody>();
+    auto* col = o->GetComponent<eng::Collider>();
+    if (!rb || !col || !col->enabled()) continue;
+    auto [it, fresh] = ballSeen.try_emplace(KeyOf(*o), std::make_pair(now, true));
+    it->second.second = true;
+    if (now - it->second.first + 1e-9 < reactionSeconds) continue;
+    eng::Vec3 p = o->transform().position();
+    eng::Vec3 v = rb->velocity();
+    float r = std::sqrt(p.x * p.x + p.z * p.z);
+    if (r < 1e-3f) continue;
+    float inward = -(p.x * v.x + p.z * v.z) / r;
+    if (inward <= 0.01f) continue;  // stopped (a pause) or going away
+    Ball ball;
+    ball.angle = AngleOf({p.x, p.z});
+    ball.r = r;
+    ball.speed = inward;
+    ball.radius = 0.45f;
+    if (auto* c = dynamic_cast<eng::CircleCollider*>(col)) ball.radius = c->radius() * o->transform().lossyScale().x;
+    balls.push_back(ball);
+  }
+  for (auto it = ballSeen.begin(); it != ballSeen.end();) it = it->second.second ? std::next(it) : ballSeen.erase(it);
+}
+
+void Perception::SeeBreakers(eng::Engine& e) {
+  const double now = e.timeD();
+  for (std::size_t i = 0; i < breakers.size(); ++i) {
+    BreakerSeen& b = breakers[i];
+    eng::GameObject* o = e.FindObject(names::Breaker(static_cast<int>(i)));
+    auto* c = o ? o->GetComponent<eng::Collider>() : nullptr;
+    if (!o || !o->activeInHierarchy() || !c || !c->enabled()) {
+      b = {};
+      continue;
+    }
+    Polar shape = SeeCollider(*c);
+    if (!shape.valid) {
+      b = {};
+      continue;
+    }
+    // Its rate over a quarter of a second, for the same reason as an arm's.
+    if (!b.on || now - b.sinceT > 0.25) {
+      if (b.on && now > b.sinceT) b.omega = static_cast<float>(Wrap180(MidOf(shape) - b.sinceMid) / (now - b.sinceT));
+      b.sinceT = now;
+      b.sinceMid = MidOf(shape);
+    }
+    b.on = true;
+    b.now = shape;
+    b.t = now;
+  }
+}
+
+}  // namespace rf::autoplay

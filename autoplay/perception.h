@@ -1,0 +1,111 @@
+#pragma once
+// What the built-in player reads off the screen, the way a person does: the
+// pieces on the field, the arms, the breakers and the kill balls, where they
+// are and how big; and what it remembers of them from frame to frame (how
+// each piece shrinks, how each arm and breaker moves).
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "autoplay/geometry.h"
+#include "autoplay/shrink.h"
+#include "engine/core/engine.h"
+
+namespace rf::autoplay {
+
+inline constexpr int kArms = 4;      // arms and breakers the scene can have
+inline constexpr int kBreakers = 4;
+
+// One piece for the plan.
+struct Piece {
+  Polar shape;  // field-relative arc, radii now
+  float scale = 1;
+  Track* track = nullptr;
+  bool breakable = true;  // grey pieces are not
+  bool enemy = false;     // the red star
+  bool fullRow = false;   // one of a ring that closes (or closed) all round
+  bool cut = false;       // ...and has lost a piece since
+};
+
+// A kill ball on its way in.
+struct Ball {
+  float angle = 0;  // world direction it comes from
+  float r = 0;      // distance from the centre now
+  float speed = 0;  // toward the centre
+  float radius = 0.45f;
+};
+
+struct ArmSample {
+  double t;
+  eng::Vec2 centre;
+  Polar shape;
+};
+
+struct ArmTrack {
+  std::deque<ArmSample> history;
+  float omega = 0;  // degrees per second about the centre
+  bool slides = false;
+  bool moving = false;
+  eng::Vec2 lastDir{};
+  std::vector<double> turns;  // when the slide changed direction (or began)
+  Polar now;
+  bool cannon = false;             // the barrel is showing
+  std::vector<eng::Vec2> outline;  // world-space corners now
+  eng::Vec2 forward{0, 1};         // the way it points (and shoots), on the ground
+};
+
+// A breaker as seen: where it stands and how fast it turns.
+struct BreakerSeen {
+  bool on = false;
+  Polar now;
+  float omega = 0;
+  double t = -1;
+  double sinceT = -1;  // where the rate is measured from
+  float sinceMid = 0;
+};
+
+// What one look at the field takes in.
+struct Sight {
+  std::vector<Piece> pieces;  // those seen for at least the reaction time
+  std::vector<int> active;    // the arms showing
+  std::vector<Ball> balls;    // coming in, seen for at least the reaction time
+};
+
+// The player's memory of the field.
+struct Perception {
+  double reactionSeconds = 0.15;  // before a new piece or ball is taken into account
+  std::map<std::uint64_t, Track> tracks;
+  std::map<std::uint64_t, std::pair<double, bool>> ballSeen;  // first seen, seen now
+  std::array<ArmTrack, kArms> arms;
+  std::array<BreakerSeen, kBreakers> breakers;
+  ShrinkModel shrink;
+  double lastGameTime = -1;  // of the last look
+  int busiest = 0;           // most pieces and balls seen on the field at once
+
+  // Forgets what was on the field (what was learnt of the shrink stays).
+  void Forget() {
+    tracks.clear();
+    ballSeen.clear();
+    arms = {};
+    breakers = {};
+  }
+  // Looks at the field under `world`, turned by `yaw` degrees.
+  Sight Look(eng::Engine& e, eng::GameObject& world, float yaw);
+  // A piece's scale `ahead` seconds after the last look.
+  float ScaleAt(const Track& t, float sNow, double ahead) const {
+    return autoplay::ScaleAt(shrink, lastGameTime, t, sNow, ahead);
+  }
+
+ private:
+  void SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces);
+  void Follow(Track& t, float s, const Polar& shape, double now, double frameDt);
+  void SeeArms(eng::Engine& e, std::vector<int>& active);
+  void FollowArm(ArmTrack& a, eng::Vec2 c, double now);
+  void SeeBalls(eng::Engine& e, std::vector<Ball>& balls);
+  void SeeBreakers(eng::Engine& e);
+};
+
+}  // namespace rf::autoplay

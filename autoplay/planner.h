@@ -1,0 +1,13 @@
+#pragma once
+// The plan for the coming frame: the forecast of the field, the cut of a
+// ring to wait for, and the way through, from what one look took in.
+#include "autoplay/perception.h"
+#include "autoplay/route.h"
+
+namespace rf::autoplay {
+
+// The field stands at `theta1` in the coming step. Keeps only the balls the
+// plan follows in `sight`.
+Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed);
+
+}  // namespace rf::autoplay

@@ -1,0 +1,299 @@
+#include "autoplay/route.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace rf::autoplay {
+
+namespace {
+
+// The cells reached at a step, one mask for each set of balls stopped on
+// the way there (a bit for each ball).
+using Layers = std::array<Mask, 1 << kMaxBalls>;
+
+// The kill balls a way stops: a piece put in a ball's way stops it, and a
+// ball not stopped by its deadline ends the way.
+class Stops {
+ public:
+  Stops(const Forecast& fc, std::size_t balls, int startBin) : fc_(fc), balls_(balls) {
+    for (std::size_t b = 0; b < balls_; ++b)
+      if (fc_.cover[1][b].test(static_cast<std::size_t>(startBin))) start_ |= std::size_t{1} << b;
+  }
+  // How many sets of stopped balls there are.
+  std::size_t layers() const { return std::size_t{1} << balls_; }
+  // Those stopped where the field stands now.
+  std::size_t start() const { return start_; }
+  // The cells at step k that stop exactly the balls in `add` among those not in `have`.
+  Mask Exactly(int k, std::size_t have, std::size_t add) const {
+    Mask m;
+    m.set();
+    for (std::size_t b = 0; b < balls_; ++b) {
+      if (have & (std::size_t{1} << b)) continue;
+      const Mask& c = fc_.cover[static_cast<std::size_t>(k)][b];
+      if (add & (std::size_t{1} << b))
+        m &= c;
+      else
+        m &= ~c;
+    }
+    return m;
+  }
+  // Whether every ball not in `stopped` is still short of its deadline at step k.
+  bool Alive(int k, std::size_t stopped) const {
+    for (std::size_t b = 0; b < balls_; ++b)
+      if (!(stopped & (std::size_t{1} << b)) && k >= fc_.deadline[b]) return false;
+    return true;
+  }
+  // `stopped` and the balls that cell `c` stops at step k.
+  std::size_t With(int k, int c, std::size_t stopped) const {
+    for (std::size_t b = 0; b < balls_; ++b)
+      if (fc_.cover[static_cast<std::size_t>(k)][b].test(static_cast<std::size_t>(c))) stopped |= std::size_t{1} << b;
+    return stopped;
+  }
+
+ private:
+  const Forecast& fc_;
+  std::size_t balls_;
+  std::size_t start_ = 0;
+};
+
+// A step's move starts anywhere in `x` and passes only through free cells.
+Mask Dilate(Mask x, const Mask& f, int steps) {
+  if (steps > 0) {
+    x = (x | RotL(x) | RotR(x)) & f;
+    for (int s = 1; s < steps; ++s) x |= (RotL(x) | RotR(x)) & f;
+  }
+  return x & f;
+}
+
+// The cells from which a step's move can end in `y`.
+Mask Undilate(Mask y, const Mask& f, int steps) {
+  if (steps > 0) {
+    for (int s = 1; s < steps; ++s) y |= (RotL(y) | RotR(y)) & f;
+    y |= RotL(y) | RotR(y);
+  }
+  return y;
+}
+
+// The first step only sets the drag's reference point when the finger is not down yet.
+int StepsAt(int k, int move, bool fingerDown) { return (k == 1 && !fingerDown) ? 0 : move; }
+
+// The way found through the free cells.
+struct Way {
+  std::vector<Layers> reach;  // steps 0 to last
+  int last = -1;              // the last step it gets to
+  std::size_t margin = 0;
+  int move = 1;  // cells a step
+};
+
+// The cells reached at each step with margin m at `move` cells a step, up to
+// step `T`, into `reach`; the last step reached.
+int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown, int T,
+          std::vector<Layers>& reach) {
+  for (auto& l : reach[1]) l.reset();
+  if (fc.free[1][m].test(static_cast<std::size_t>(startBin)) && stops.Alive(1, stops.start()))
+    reach[1][stops.start()].set(static_cast<std::size_t>(startBin));
+  int last = reach[1][stops.start()].any() ? 1 : 0;
+  for (int k = 1; k < T && last == k; ++k) {
+    const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][m];
+    Layers& next = reach[static_cast<std::size_t>(k + 1)];
+    for (auto& l : next) l.reset();
+    for (std::size_t have = 0; have < stops.layers(); ++have) {
+      const Mask& from = reach[static_cast<std::size_t>(k)][have];
+      if (from.none()) continue;
+      Mask x = Dilate(from, f, StepsAt(k, move, fingerDown));
+      for (std::size_t add = 0; add < stops.layers(); ++add) {
+        if (add & have) continue;
+        if (!stops.Alive(k + 1, have | add)) continue;
+        next[have | add] |= x & stops.Exactly(k + 1, have, add);
+      }
+    }
+    for (const auto& l : next)
+      if (l.any()) last = k + 1;
+  }
+  return last;
+}
+
+// Tries from the safest plan (wide margins, half speed) to the boldest, and
+// keeps the one that gets furthest: the first to get to step T.
+Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool fingerDown, float maxTurnSpeed, int T) {
+  struct Tier {
+    std::size_t margin;
+    float speed;
+  };
+  const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}, {2, 1.0f}};
+  std::vector<Layers> reach(static_cast<std::size_t>(T + 1));
+  Way best;
+  for (const Tier& tier : tiers) {
+    const int move = CellsPerStep(maxTurnSpeed, tier.speed);
+    const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach);
+    if (last > best.last) {
+      best.last = last;
+      best.margin = tier.margin;
+      best.move = move;
+      best.reach.assign(reach.begin(), reach.begin() + last + 1);
+    }
+    if (last == T) break;
+  }
+  return best;
+}
+
+// Backward along the way: the cells (and stopped balls) from which the rest
+// can still be done.
+std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, const Way& way, bool fingerDown) {
+  std::vector<Layers> good(way.reach);
+  for (int k = way.last - 1; k >= 1; --k) {
+    const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][way.margin];
+    for (std::size_t have = 0; have < stops.layers(); ++have) {
+      Mask y;
+      for (std::size_t add = 0; add < stops.layers(); ++add) {
+        if (add & have) continue;
+        const Mask& to = good[static_cast<std::size_t>(k + 1)][have | add];
+        if (to.none()) continue;
+        y |= to & stops.Exactly(k + 1, have, add);
+      }
+      good[static_cast<std::size_t>(k)][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
+    }
+  }
+  return good;
+}
+
+// Every cell of step k that is still good, whatever balls it has stopped.
+Mask Projected(const std::vector<Layers>& good, int k) {
+  Mask m;
+  for (const auto& l : good[static_cast<std::size_t>(k)]) m |= l;
+  return m;
+}
+
+// The first step from 2 at which standing still stops working; 0 for none.
+int HoldFails(const Stops& stops, const std::vector<Layers>& good, int startBin, int last) {
+  std::size_t stopped = stops.start();
+  for (int k = 2; k <= last; ++k) {
+    stopped = stops.With(k, startBin, stopped);
+    if (!good[static_cast<std::size_t>(k)][stopped].test(static_cast<std::size_t>(startBin))) return k;
+  }
+  return 0;
+}
+
+// Move early, not at the last moment: once standing still stops working at
+// step `due`, head now for a cell well inside the gap at the step where a
+// piece would meet the arm (or that puts a piece in a ball's way).
+Mask DodgeGoal(const Forecast& fc, std::size_t balls, const Way& way, const std::vector<Layers>& good, int due,
+               int startBin) {
+  Mask goalSet;
+  int goalStep = 0, anyBlock = 0;
+  for (int k = due; k <= way.last && goalStep == 0; ++k) {
+    const Mask& f = fc.free[static_cast<std::size_t>(k)][way.margin];
+    if (!f.test(static_cast<std::size_t>(startBin))) goalStep = k;
+    if (!anyBlock && !f.all()) anyBlock = k;
+    for (std::size_t b = 0; b < balls && !goalStep; ++b)
+      if ((fc.cover[static_cast<std::size_t>(k)][b] & Projected(good, k)).any() && k >= due) {
+        goalSet = fc.cover[static_cast<std::size_t>(k)][b] & Projected(good, k);
+        goalStep = k;
+      }
+  }
+  if (goalStep == 0) goalStep = anyBlock ? anyBlock : due;
+  if (goalSet.none()) goalSet = Projected(good, goalStep);
+  return goalSet;
+}
+
+// Nothing to dodge: the cell that lines an enemy up with a cannon for the
+// next shot, the one that needs the least turn; -1 for none.
+int HuntCell(const Perception& seen, const Sight& sight, const Forecast& fc, int last, int startBin) {
+  const int fire = fc.fires.empty() ? 1 : std::min(fc.fires.front(), last);
+  int bestTurn = std::numeric_limits<int>::max(), want = -1;
+  for (const Piece& p : sight.pieces) {
+    if (!p.enemy) continue;
+    for (std::size_t i = 0; i < sight.active.size(); ++i) {
+      if (!seen.arms[static_cast<std::size_t>(sight.active[i])].cannon) continue;
+      const int c = BinOf(MidOf(fc.armAt[i][static_cast<std::size_t>(fire)]) - MidOf(p.shape));
+      const int turn = BinDistance(c, startBin);
+      if (turn < bestTurn) {
+        bestTurn = turn;
+        want = c;
+      }
+    }
+  }
+  return want;
+}
+
+// How many cells either side of c are in `set` too, up to 12.
+int Clearance(const Mask& set, int c) {
+  int clear = 0;
+  while (clear < 12 && set.test(static_cast<std::size_t>(WrapBin(c + clear + 1))) &&
+         set.test(static_cast<std::size_t>(WrapBin(c - clear - 1))))
+    ++clear;
+  return clear;
+}
+
+// The goal cell: near, and well inside its gap.
+int PickGoal(const Mask& goalSet, int startBin) {
+  int goal = -1;
+  int bestScore = std::numeric_limits<int>::max();
+  for (int c = 0; c < kBins; ++c) {
+    if (!goalSet.test(static_cast<std::size_t>(c))) continue;
+    int score = BinDistance(c, startBin) - 2 * Clearance(goalSet, c);
+    if (score < bestScore) {
+      bestScore = score;
+      goal = c;
+    }
+  }
+  return goal;
+}
+
+// The cell of `next` nearest the goal (and then nearest the start); -1 for none.
+int PickTarget(const Mask& next, int goal, int startBin) {
+  int target = -1, targetDist = std::numeric_limits<int>::max();
+  for (int c = 0; c < kBins; ++c) {
+    if (!next.test(static_cast<std::size_t>(c))) continue;
+    int d = BinDistance(c, goal);
+    int fromHere = BinDistance(c, startBin);
+    if (d < targetDist || (d == targetDist && fromHere < BinDistance(target, startBin))) {
+      targetDist = d;
+      target = c;
+    }
+  }
+  return target;
+}
+
+}  // namespace
+
+Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc, float theta1, int startBin,
+                  bool fingerDown, float maxTurnSpeed) {
+  Decision d;
+  d.holdSafe = d.horizon = fc.horizon;
+  if (fc.horizon < 1) return d;
+  const int T = fc.horizon + 1;
+  const std::size_t balls = sight.balls.size();
+  const Stops stops(fc, balls, startBin);
+  const Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
+  if (way.last < 2) return d;
+  const std::vector<Layers> good = StillGood(fc, stops, way, fingerDown);
+  // The cells the next step may take from here.
+  Mask next;
+  for (std::size_t add = 0; add < stops.layers(); ++add) {
+    if (add & stops.start()) continue;
+    next |= good[2][stops.start() | add] & stops.Exactly(2, stops.start(), add);
+  }
+  // Standing still is safe up to the step before it fails (counted from step 2).
+  const int due = HoldFails(stops, good, startBin, way.last);
+  d.holdSafe = due == 0 ? way.last : (due > 2 ? due - 1 : 0);
+  if (way.last < T) d.holdSafe = std::min(d.holdSafe, way.last - 1);
+  Mask goalSet;
+  if (due > 0) {
+    goalSet = DodgeGoal(fc, balls, way, good, due, startBin);
+  } else {
+    const int want = HuntCell(seen, sight, fc, way.last, startBin);
+    if (want >= 0 && want != startBin) goalSet.set(static_cast<std::size_t>(want));
+  }
+  if (goalSet.none()) return d;
+  const int goal = PickGoal(goalSet, startBin);
+  const int target = PickTarget(next, goal, startBin);
+  if (target >= 0 && target != startBin) d.delta = Wrap180(BinAngle(target) - theta1);
+  d.needFinger = goal >= 0 && goal != startBin;
+  return d;
+}
+
+}  // namespace rf::autoplay
