@@ -10,25 +10,6 @@
 
 namespace rf {
 
-namespace {
-
-eng::GameObject& Node(eng::Engine& e, const std::string& name, eng::GameObject& parent, eng::Vec2 anchor,
-                      eng::Vec2 size, eng::Vec2 pos) {
-  eng::GameObject& o = e.CreateObject(name, &parent.transform());
-  o.AddComponent<eng::RectTransform>().Place(anchor, size, pos);
-  return o;
-}
-
-eng::Text& Words(eng::GameObject& o, const std::string& text, float size, eng::Color color, bool bold) {
-  auto& t = o.AddComponent<eng::Text>(text);
-  t.fontSize = size;
-  t.color = color;
-  t.bold = bold;
-  return t;
-}
-
-}  // namespace
-
 eng::ObjectHandle AdvertView::Create(eng::Engine& e, std::weak_ptr<LocalAdProvider> provider, std::uint64_t adId,
                                      float seconds, bool viewerDecides) {
   e.BeginBatch();
@@ -40,7 +21,7 @@ eng::ObjectHandle AdvertView::Create(eng::Engine& e, std::weak_ptr<LocalAdProvid
   back.color = {0.07f, 0.09f, 0.16f, 1};
   back.shape = eng::Image::Shape::Rectangle;
 
-  eng::GameObject& tag = Node(e, "advert tag", root, {0, 1}, {160, 48}, {110, -60});
+  eng::GameObject& tag = eng::CreateUiObject(e, "advert tag", root, {0, 1}, {160, 48}, {110, -60});
   auto& tagBack = tag.AddComponent<eng::Image>();
   tagBack.shape = eng::Image::Shape::RoundedRectangle;
   tagBack.cornerRadius = 24;
@@ -48,27 +29,27 @@ eng::ObjectHandle AdvertView::Create(eng::Engine& e, std::weak_ptr<LocalAdProvid
   tagBack.raycastTarget = false;
   eng::GameObject& tagText = e.CreateObject("advert tag text", &tag.transform());
   tagText.AddComponent<eng::RectTransform>().Stretch();
-  Words(tagText, "AD", 28, {1, 1, 1, 0.9f}, true);
+  eng::AddText(tagText, "AD", 28, {1, 1, 1, 0.9f}, true);
 
-  eng::GameObject& disc = Node(e, "advert disc", root, {0.5f, 0.5f}, {220, 220}, {0, 140});
+  eng::GameObject& disc = eng::CreateUiObject(e, "advert disc", root, {0.5f, 0.5f}, {220, 220}, {0, 140});
   auto& discImage = disc.AddComponent<eng::Image>();
   discImage.shape = eng::Image::Shape::Circle;
   discImage.raycastTarget = false;
-  eng::GameObject& ring = Node(e, "advert ring", root, {0.5f, 0.5f}, {380, 380}, {0, 140});
+  eng::GameObject& ring = eng::CreateUiObject(e, "advert ring", root, {0.5f, 0.5f}, {380, 380}, {0, 140});
   auto& ringImage = ring.AddComponent<eng::Image>();
   ringImage.shape = eng::Image::Shape::Ring;
   ringImage.ringThickness = 26;
   ringImage.fillMethod = eng::Image::FillMethod::Radial360;
   ringImage.raycastTarget = false;
 
-  eng::GameObject& title = Node(e, "advert title", root, {0.5f, 0.5f}, {680, 90}, {0, -130});
-  Words(title, "Your advert here", 58, {1, 1, 1, 1}, true);
-  eng::GameObject& line = Node(e, "advert line", root, {0.5f, 0.5f}, {680, 50}, {0, -200});
-  Words(line, "Brought to you by the local ad service", 30, {1, 1, 1, 0.7f}, false);
-  eng::GameObject& count = Node(e, "advert countdown", root, {0.5f, 0.5f}, {680, 60}, {0, -330});
-  auto& countText = Words(count, "", 36, {1.0f, 0.78f, 0.25f, 1}, true);
+  eng::GameObject& title = eng::CreateUiObject(e, "advert title", root, {0.5f, 0.5f}, {680, 90}, {0, -130});
+  eng::AddText(title, "Your advert here", 58, {1, 1, 1, 1}, true);
+  eng::GameObject& line = eng::CreateUiObject(e, "advert line", root, {0.5f, 0.5f}, {680, 50}, {0, -200});
+  eng::AddText(line, "Brought to you by the local ad service", 30, {1, 1, 1, 0.7f}, false);
+  eng::GameObject& count = eng::CreateUiObject(e, "advert countdown", root, {0.5f, 0.5f}, {680, 60}, {0, -330});
+  auto& countText = eng::AddText(count, "", 36, {1.0f, 0.78f, 0.25f, 1}, true);
 
-  eng::GameObject& close = Node(e, "close ad", root, {1, 1}, {96, 96}, {-70, -70});
+  eng::GameObject& close = eng::CreateUiObject(e, "close ad", root, {1, 1}, {96, 96}, {-70, -70});
   close.SetActive(viewerDecides);
   auto& closeBack = close.AddComponent<eng::Image>();
   closeBack.shape = eng::Image::Shape::Circle;
@@ -76,7 +57,7 @@ eng::ObjectHandle AdvertView::Create(eng::Engine& e, std::weak_ptr<LocalAdProvid
   auto& closeButton = close.AddComponent<eng::Button>();
   eng::GameObject& closeLabel = e.CreateObject("close ad label", &close.transform());
   closeLabel.AddComponent<eng::RectTransform>().Stretch();
-  Words(closeLabel, "X", 44, {1, 1, 1, 1}, true);
+  eng::AddText(closeLabel, "X", 44, {1, 1, 1, 1}, true);
 
   auto& view = root.AddComponent<AdvertView>();
   view.provider_ = std::move(provider);

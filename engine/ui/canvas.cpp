@@ -113,4 +113,17 @@ RectTransform& EnsureRectTransform(GameObject& obj) {
   return obj.AddComponent<RectTransform>();
 }
 
+GameObject& CreateUiObject(Engine& engine, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
+                           Vec2 position) {
+  GameObject& o = engine.CreateObject(name, &parent.transform());
+  o.AddComponent<RectTransform>().Place(anchor, size, position);
+  return o;
+}
+
+GameObject& CreateStretchedUiObject(Engine& engine, const std::string& name, GameObject& parent) {
+  GameObject& o = engine.CreateObject(name, &parent.transform());
+  o.AddComponent<RectTransform>().Stretch();
+  return o;
+}
+
 }  // namespace eng

@@ -12,6 +12,8 @@
 // the engine's tweens (MoveLocal, MoveLocalY, Scale) animate UI elements with
 // no special case. Local scale scales an element about its pivot, children
 // included. Rotation is ignored by the UI.
+#include <string>
+
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 
@@ -132,5 +134,11 @@ GroupState GroupStateOf(const GameObject& obj);
 
 // The RectTransform of obj, added when missing.
 RectTransform& EnsureRectTransform(GameObject& obj);
+
+// A new user-interface object under parent, placed by anchor, size and
+// position (see RectTransform::Place), or covering the whole parent.
+GameObject& CreateUiObject(Engine& engine, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
+                           Vec2 position);
+GameObject& CreateStretchedUiObject(Engine& engine, const std::string& name, GameObject& parent);
 
 }  // namespace eng

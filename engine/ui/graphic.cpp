@@ -141,4 +141,12 @@ void RawImage::Draw(UIDrawContext& ctx) const {
   if (t) ctx.draw.DrawTexture(*t, ctx.screen, c);
 }
 
+Text& AddText(GameObject& obj, std::string content, float fontSize, Color color, bool bold) {
+  auto& t = obj.AddComponent<Text>(std::move(content));
+  t.fontSize = fontSize;
+  t.color = color;
+  t.bold = bold;
+  return t;
+}
+
 }  // namespace eng

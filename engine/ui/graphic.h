@@ -50,6 +50,10 @@ class Graphic : public Component, public ColorTarget {
 
 enum class VAlign { Top, Middle, Bottom };
 
+class Text;
+// Adds a text to obj: its words, size in canvas units, colour and weight.
+Text& AddText(GameObject& obj, std::string content, float fontSize, Color color, bool bold = false);
+
 class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }  // labels let touches through to what lies below
