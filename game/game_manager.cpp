@@ -21,6 +21,7 @@
 #include "engine/ui/graphic.h"
 #include "game/pause_sequence_manager.h"
 #include "game/pref_keys.h"
+#include "game/run_events.h"
 #include "game/savegame.h"
 #include "game/stored_values.h"
 #include "levels/catalogue.h"
@@ -165,6 +166,7 @@ void GameManager::StartPlaying() {
   if (currentLevel != 0) {
     SetEnabled(true);
     engine().trace().Emit("playing", {{"level", currentLevel}});
+    PublishRunEvent(engine(), run_event::Playing{currentLevel});
   } else if (auto* hint = controlsHint.Get()) {
     hint->SetActive(true);
   } else {
@@ -315,6 +317,7 @@ void GameManager::OnRingSuckIn(bool ignoreCooldown, int fromWave) {
     if (auto* t = highscoreText2.Get()) t->SetText(std::to_string(currentScore));
   --countLeft;
   engine().trace().Emit("score", {{"score", currentScore}, {"scoreThisLevel", scoreThisLevel}, {"countLeft", countLeft}});
+  PublishRunEvent(engine(), run_event::Scored{currentScore});
   CountDown();
   if (auto* c = center.Get()) {
     c->transform().SetLocalScale(centerInitScale);
@@ -390,6 +393,7 @@ void GameManager::GoToNextLevel() {
     StoreProgress(Prefs(), currentScore, currentLevel);
   });
   engine().trace().Emit("level_complete", {{"level", finished}, {"next", currentLevel}, {"score", currentScore}});
+  PublishRunEvent(engine(), run_event::LevelCompleted{finished, currentScore});
   if (auto* ps = pauseSequence.Get()) ps->OnLevelCompleted();
 }
 
@@ -439,6 +443,7 @@ void GameManager::OnPlayerCollided(eng::GameObject& other) {
   }
   engine().trace().Emit("death",
                         {{"level", currentLevel}, {"score", currentScore}, {"piece", what}, {"wave", pieceWave}});
+  PublishRunEvent(engine(), run_event::Died{currentLevel, currentScore, what, pieceWave});
   if (auto* ps = pauseSequence.Get()) ps->DoLooseSequence();
 }
 
