@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <bit>
 #include <cinttypes>
 #include <fstream>
 #include <sstream>
@@ -61,37 +62,58 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words) {
   return true;
 }
 
-std::string Encode(const ReplayAction& a) {
-  std::string out(1, a.code);
-  switch (a.code) {
-    case 'P':
-    case 'A':
-    case 'C':
-      out += ' ' + QuoteText(a.text);
-      break;
-    case 'D':
-    case 'E':
-    case 'M':
-    case 'd':
-    case 'm':
-      out += ' ' + std::to_string(a.x) + ' ' + std::to_string(a.y);
-      break;
-    case 'K':
-      out += ' ' + a.text + ' ' + std::to_string(a.x);
-      break;
-    case 'S':
-      out += ' ' + QuoteText(a.text) + (a.isString ? " s " + QuoteText(a.value) : " i " + std::to_string(a.x));
-      break;
-    case 'T': {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, " %08" PRIx32, a.bits);
-      out += buf;
-      break;
-    }
-    default:
-      break;
+char TouchCode(input::Touch::Kind kind) {
+  switch (kind) {
+    case input::Touch::Kind::Down: return 'D';
+    case input::Touch::Kind::Move: return 'M';
+    case input::Touch::Kind::DragStart: return 'E';
+    case input::Touch::Kind::QuietDown: return 'd';
+    case input::Touch::Kind::QuietMove: return 'm';
   }
-  return out;
+  return 'D';
+}
+
+std::optional<input::Touch::Kind> TouchKindOf(char code) {
+  for (auto kind : {input::Touch::Kind::Down, input::Touch::Kind::Move, input::Touch::Kind::DragStart,
+                    input::Touch::Kind::QuietDown, input::Touch::Kind::QuietMove})
+    if (TouchCode(kind) == code) return kind;
+  return std::nullopt;
+}
+
+std::string Encode(const InputAction& action) {
+  return std::visit(
+      [](const auto& a) -> std::string {
+        using T = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<T, input::Press>) {
+          return "P " + QuoteText(a.control);
+        } else if constexpr (std::is_same_v<T, input::Touch>) {
+          return std::string(1, TouchCode(a.kind)) + ' ' + std::to_string(a.x) + ' ' + std::to_string(a.y);
+        } else if constexpr (std::is_same_v<T, input::TouchUp>) {
+          return a.traced ? "U" : "u";
+        } else if constexpr (std::is_same_v<T, input::Key>) {
+          return "K " + a.name + (a.down ? " 1" : " 0");
+        } else if constexpr (std::is_same_v<T, input::Pref>) {
+          if (const auto* text = std::get_if<std::string>(&a.value))
+            return "S " + QuoteText(a.key) + " s " + QuoteText(*text);
+          return "S " + QuoteText(a.key) + " i " + std::to_string(std::get<std::int64_t>(a.value));
+        } else if constexpr (std::is_same_v<T, input::Restart>) {
+          return "R";
+        } else if constexpr (std::is_same_v<T, input::Quit>) {
+          return "Q";
+        } else if constexpr (std::is_same_v<T, input::FocusLost>) {
+          return "F";
+        } else if constexpr (std::is_same_v<T, input::Ads>) {
+          return "A " + QuoteText(ToString(a.mode));
+        } else if constexpr (std::is_same_v<T, input::Screenshot>) {
+          return "C " + QuoteText(a.file);
+        } else {
+          static_assert(std::is_same_v<T, input::FrameTime>);
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "T %08" PRIx32, std::bit_cast<std::uint32_t>(a.seconds));
+          return buf;
+        }
+      },
+      action);
 }
 
 std::string PrefLine(const std::string& key, const eng::PreferenceValue& v) {
@@ -142,7 +164,7 @@ void ReplayWriter::BeginRun(const std::vector<std::pair<std::string, eng::Prefer
   lastStep_ = 0;
 }
 
-void ReplayWriter::Add(std::uint64_t step, const ReplayAction& action) {
+void ReplayWriter::Add(std::uint64_t step, const InputAction& action) {
   Line(std::to_string(step - lastStep_) + " " + Encode(action));
   lastStep_ = step;
 }
@@ -259,63 +281,71 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
     auto delta = ParseUint64(k);
     if (!delta || w.size() < 2 || w[1].size() != 1) return fail("bad action");
     step += *delta;
-    ReplayAction a;
-    a.code = w[1][0];
+    const char code = w[1][0];
     const std::size_t n = w.size();
     auto num = [&](std::size_t i) { return i < n ? ParseInt64(w[i]) : std::nullopt; };
-    switch (a.code) {
-      case 'P':
-      case 'A':
-      case 'C':
-        if (n != 3) return fail("bad action");
-        a.text = w[2];
-        if (a.code == 'A' && !ParseAdsMode(a.text)) return fail("bad ads mode");
-        break;
-      case 'D':
-      case 'E':
-      case 'M':
-      case 'd':
-      case 'm': {
-        auto x = num(2), y = num(3);
-        if (n != 4 || !x || !y) return fail("bad touch");
-        a.x = *x;
-        a.y = *y;
-        break;
-      }
-      case 'K': {
-        auto d = num(3);
-        if (n != 4 || !d || (*d != 0 && *d != 1)) return fail("bad key");
-        a.text = w[2];
-        a.x = *d;
-        break;
-      }
-      case 'S':
-        if (n != 5 || (w[3] != "i" && w[3] != "s")) return fail("bad preference");
-        a.text = w[2];
-        if (w[3] == "s") {
-          a.isString = true;
-          a.value = w[4];
-        } else {
-          auto v = num(4);
-          if (!v) return fail("bad preference");
-          a.x = *v;
+    InputAction a;
+    if (auto kind = TouchKindOf(code)) {
+      auto x = num(2), y = num(3);
+      if (n != 4 || !x || !y) return fail("bad touch");
+      a = input::Touch{*kind, *x, *y};
+    } else {
+      switch (code) {
+        case 'P':
+        case 'A':
+        case 'C':
+          if (n != 3) return fail("bad action");
+          if (code == 'P') {
+            a = input::Press{w[2]};
+          } else if (code == 'C') {
+            a = input::Screenshot{w[2]};
+          } else if (auto mode = ParseAdsMode(w[2])) {
+            a = input::Ads{*mode};
+          } else {
+            return fail("bad ads mode");
+          }
+          break;
+        case 'K': {
+          auto d = num(3);
+          if (n != 4 || !d || (*d != 0 && *d != 1)) return fail("bad key");
+          a = input::Key{w[2], *d == 1};
+          break;
         }
-        break;
-      case 'T': {
-        unsigned int bits = 0;
-        if (n != 3 || w[2].size() != 8 || std::sscanf(w[2].c_str(), "%x", &bits) != 1) return fail("bad frame time");
-        a.bits = bits;
-        break;
+        case 'S':
+          if (n != 5 || (w[3] != "i" && w[3] != "s")) return fail("bad preference");
+          if (w[3] == "s") {
+            a = input::Pref{w[2], w[4]};
+          } else {
+            auto v = num(4);
+            if (!v) return fail("bad preference");
+            a = input::Pref{w[2], *v};
+          }
+          break;
+        case 'T': {
+          unsigned int bits = 0;
+          if (n != 3 || w[2].size() != 8 || std::sscanf(w[2].c_str(), "%x", &bits) != 1)
+            return fail("bad frame time");
+          a = input::FrameTime{std::bit_cast<float>(static_cast<std::uint32_t>(bits))};
+          break;
+        }
+        case 'U':
+        case 'u':
+        case 'R':
+        case 'Q':
+        case 'F':
+          if (n != 2) return fail("bad action");
+          if (code == 'U' || code == 'u')
+            a = input::TouchUp{code == 'U'};
+          else if (code == 'R')
+            a = input::Restart{};
+          else if (code == 'Q')
+            a = input::Quit{};
+          else
+            a = input::FocusLost{};
+          break;
+        default:
+          return fail("unknown action '" + w[1] + "'");
       }
-      case 'U':
-      case 'u':
-      case 'R':
-      case 'Q':
-      case 'F':
-        if (n != 2) return fail("bad action");
-        break;
-      default:
-        return fail("unknown action '" + w[1] + "'");
     }
     run->actions.emplace_back(step, std::move(a));
   }

@@ -4,6 +4,12 @@
 // mode, and for each run the preferences it started from and every input
 // action with the step it came in. Touch positions are on a grid of 1/64
 // reference pixel. The last line is a checksum of everything before it.
+// Each action is a one-letter code with its arguments; the letters live only
+// here, the program passes InputAction around:
+//   P press, D/M touch down/move and E a drag's first point (traced),
+//   d/m touch down/move and u touch up (untraced), U touch up (traced),
+//   K key (1 down, 0 up), S preference (i or s value), R restart, Q quit,
+//   F focus lost, A ads mode, C screenshot, T frame time (float bits).
 //
 //   ringfall-replay 1
 //   seed 1
@@ -26,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/input_action.h"
 #include "app/options.h"
 #include "engine/prefs/preferences.h"
 
@@ -33,23 +40,9 @@ namespace rf::app {
 
 inline constexpr int kReplayVersion = 1;
 
-struct ReplayAction {
-  // P press; D/M/U touch traced (a scenario's), E a drag's traced first
-  // point, d/m/u touch untraced; K key, S preference,
-  // R restart, Q quit, F focus lost, A ads mode, C screenshot, T frame time
-  // (float bits).
-  char code = 'Q';
-  std::string text;  // control, key, preference key, ads mode or file
-  std::int64_t x = 0, y = 0;  // touch in 1/64 pixel; key 1 = down; pref int
-  bool isString = false;      // pref: the value is `value`
-  std::string value;
-  std::uint32_t bits = 0;  // frame time
-  bool operator==(const ReplayAction&) const = default;
-};
-
 struct ReplayRun {
   std::vector<std::pair<std::string, eng::PreferenceValue>> prefs;
-  std::vector<std::pair<std::uint64_t, ReplayAction>> actions;  // (step, action), in order
+  std::vector<std::pair<std::uint64_t, InputAction>> actions;  // (step, action), in order
   std::uint64_t steps = 0;
 };
 
@@ -74,7 +67,7 @@ class ReplayWriter {
   bool enabled() const { return file_ != nullptr; }
   void Header(std::uint64_t seed, int fps, std::optional<WindowSize> size, AdsMode ads);
   void BeginRun(const std::vector<std::pair<std::string, eng::PreferenceValue>>& prefs);
-  void Add(std::uint64_t step, const ReplayAction& action);
+  void Add(std::uint64_t step, const InputAction& action);
   void EndRun(std::uint64_t steps);
   // Writes the checksum; false when any write failed.
   bool Close();

@@ -13,9 +13,10 @@
 #include "engine/prefs/preferences.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/controls.h"
-#include "game/pause_sequence_manager.h"
 #include "game/hud_model.h"
+#include "game/pause_sequence_manager.h"
 #include "game/pref_keys.h"
+#include "game/run_events.h"
 #include "game/savegame.h"
 #include "game/stored_values.h"
 #include "levels/catalogue.h"
@@ -172,6 +173,7 @@ void GameManager::StartPlaying() {
   if (currentLevel != 0) {
     SetEnabled(true);
     engine().trace().Emit("playing", {{"level", currentLevel}});
+    PublishRunEvent(engine(), run_event::Playing{currentLevel});
   } else if (auto* hint = controlsHint.Get()) {
     hint->SetActive(true);
   } else {

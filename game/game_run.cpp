@@ -15,6 +15,7 @@
 #include "engine/tween/tween.h"
 #include "game/pause_sequence_manager.h"
 #include "game/pref_keys.h"
+#include "game/run_events.h"
 #include "levels/tags.h"
 
 namespace rf {
@@ -41,6 +42,7 @@ void GameManager::OnPlayerCollided(eng::GameObject& other) {
   }
   engine().trace().Emit("death",
                         {{"level", currentLevel}, {"score", currentScore}, {"piece", what}, {"wave", pieceWave}});
+  PublishRunEvent(engine(), run_event::Died{currentLevel, currentScore, what, pieceWave});
   if (auto* ps = pauseSequence.Get()) ps->DoLooseSequence();
 }
 

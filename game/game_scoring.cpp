@@ -13,9 +13,10 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
-#include "game/pause_sequence_manager.h"
 #include "game/hud_model.h"
+#include "game/pause_sequence_manager.h"
 #include "game/pref_keys.h"
+#include "game/run_events.h"
 #include "game/savegame.h"
 #include "game/stored_values.h"
 #include "levels/catalogue.h"
@@ -68,6 +69,7 @@ void GameManager::OnRingSuckIn(bool ignoreCooldown, int fromWave) {
     Hud().Show(HudText::Best, std::to_string(currentScore));
   --countLeft;
   engine().trace().Emit("score", {{"score", currentScore}, {"scoreThisLevel", scoreThisLevel}, {"countLeft", countLeft}});
+  PublishRunEvent(engine(), run_event::Scored{currentScore});
   CountDown();
   if (auto* c = center.Get()) eng::Tweens::Of(engine()).PunchScale(*c, centerInitScale, {0.5f, 0, 0.5f}, 0.1f);
 }
@@ -136,6 +138,7 @@ void GameManager::GoToNextLevel() {
     StoreProgress(Prefs(), currentScore, currentLevel);
   });
   engine().trace().Emit("level_complete", {{"level", finished}, {"next", currentLevel}, {"score", currentScore}});
+  PublishRunEvent(engine(), run_event::LevelCompleted{finished, currentScore});
   WriteHudPlaceholders();
   if (auto* ps = pauseSequence.Get()) ps->OnLevelCompleted();
 }

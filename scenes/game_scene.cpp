@@ -16,6 +16,7 @@
 #include "engine/ui/graphic.h"
 #include "game/game_manager.h"
 #include "game/pause_sequence_manager.h"
+#include "game/run_events.h"
 #include "game/savegame.h"
 #include "levels/color_gen.h"
 #include "levels/tags.h"
@@ -348,6 +349,7 @@ void BuildGameScene(eng::Engine& e) {
     if (auto* g = gmRef.Get()) {
       g->SetEnabled(true);
       g->engine().trace().Emit("playing", {{"level", g->GetCurrentLevel()}});
+      PublishRunEvent(g->engine(), run_event::Playing{g->GetCurrentLevel()});
     }
   });
   hint.SetActive(false);

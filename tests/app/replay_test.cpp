@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,37 +22,36 @@ namespace {
 namespace fs = std::filesystem;
 using rf::app::ParseReplay;
 using rf::app::Replay;
-using rf::app::ReplayAction;
+using rf::app::InputAction;
 using rf::app::ReplayWriter;
 
 class TempDir : public rf::testing::ProgramRun {
 };
 
-ReplayAction Act(char code, std::string text = {}, std::int64_t x = 0, std::int64_t y = 0) {
-  ReplayAction a;
-  a.code = code;
-  a.text = std::move(text);
-  a.x = x;
-  a.y = y;
-  return a;
-}
+namespace in = rf::app::input;
+using Kind = in::Touch::Kind;
 
 using ReplayFormat = TempDir;
 
 TEST_F(ReplayFormat, EveryKindOfActionReadsBackAsWritten) {
-  std::vector<std::pair<std::uint64_t, ReplayAction>> actions{
-      {0, Act('P', "start")},          {3, Act('E', {}, 10369, 53631)}, {4, Act('m', {}, -5, 81920)},
-      {4, Act('U')},                   {9, Act('D', {}, 6400, 57600)},  {9, Act('M', {}, 6401, 57601)},
-      {10, Act('u')},                  {11, Act('d', {}, 1, 2)},        {12, Act('K', "left", 1)},
-      {13, Act('K', "left", 0)},       {14, Act('S', "Level", -7)},     {15, Act('R')},
-      {15, Act('A', "fail-load")},     {16, Act('C', "a b \"c\".png")}, {17, Act('Q')}};
-  ReplayAction named = Act('S', "Username");
-  named.isString = true;
-  named.value = "Ann \"the\" \\ # one";
-  actions.insert(actions.begin() + 11, {14, named});
-  ReplayAction time = Act('T');
-  time.bits = 0x3c888889u;
-  actions.insert(actions.begin() + 5, {4, time});
+  std::vector<std::pair<std::uint64_t, InputAction>> actions{
+      {0, in::Press{"start"}},
+      {3, in::Touch{Kind::DragStart, 10369, 53631}},
+      {4, in::Touch{Kind::QuietMove, -5, 81920}},
+      {4, in::TouchUp{true}},
+      {9, in::Touch{Kind::Down, 6400, 57600}},
+      {4, in::FrameTime{std::bit_cast<float>(0x3c888889u)}},
+      {9, in::Touch{Kind::Move, 6401, 57601}},
+      {10, in::TouchUp{false}},
+      {11, in::Touch{Kind::QuietDown, 1, 2}},
+      {12, in::Key{"left", true}},
+      {13, in::Key{"left", false}},
+      {14, in::Pref{"Level", std::int64_t{-7}}},
+      {14, in::Pref{"Username", std::string("Ann \"the\" \\ # one")}},
+      {15, in::Restart{}},
+      {15, in::Ads{rf::app::AdsMode::FailLoad}},
+      {16, in::Screenshot{"a b \"c\".png"}},
+      {17, in::Quit{}}};
 
   std::string error;
   ReplayWriter w;
@@ -61,7 +61,7 @@ TEST_F(ReplayFormat, EveryKindOfActionReadsBackAsWritten) {
   for (const auto& [step, a] : actions) w.Add(step, a);
   w.EndRun(20);
   w.BeginRun({});
-  w.Add(2, Act('Q'));
+  w.Add(2, in::Quit{});
   w.EndRun(3);
   ASSERT_TRUE(w.Close());
 
@@ -81,14 +81,61 @@ TEST_F(ReplayFormat, EveryKindOfActionReadsBackAsWritten) {
   EXPECT_EQ(r.runs[1].steps, 3u);
 }
 
+// Records already on disk keep playing: each letter reads as its action, and
+// writing those actions again gives the same bytes.
+TEST_F(ReplayFormat, StoredLetterCodesReadAsTheirActions) {
+  const std::string body =
+      "ringfall-replay 1\nseed 3\nfps 60\nsize -\nads reward\nrun\npref \"CurrentLevel\" i 2\n"
+      "0 P \"start\"\n2 E 10369 53631\n1 m -5 81920\n0 U\n0 T 3c888889\n5 D 6400 57600\n0 M 6401 57601\n"
+      "1 u\n1 d 1 2\n1 K left 1\n1 K left 0\n1 S \"Level\" i -7\n0 S \"Username\" s \"Ann\"\n1 R\n"
+      "0 A \"fail-load\"\n1 C \"shot.png\"\n1 F\n1 Q\nend 20\n";
+  char sum[40];
+  std::snprintf(sum, sizeof sum, "sum %016llx\n", static_cast<unsigned long long>(rf::app::Fnv1a64(body)));
+  const std::vector<std::pair<std::uint64_t, InputAction>> want{
+      {0, in::Press{"start"}},
+      {2, in::Touch{Kind::DragStart, 10369, 53631}},
+      {3, in::Touch{Kind::QuietMove, -5, 81920}},
+      {3, in::TouchUp{true}},
+      {3, in::FrameTime{std::bit_cast<float>(0x3c888889u)}},
+      {8, in::Touch{Kind::Down, 6400, 57600}},
+      {8, in::Touch{Kind::Move, 6401, 57601}},
+      {9, in::TouchUp{false}},
+      {10, in::Touch{Kind::QuietDown, 1, 2}},
+      {11, in::Key{"left", true}},
+      {12, in::Key{"left", false}},
+      {13, in::Pref{"Level", std::int64_t{-7}}},
+      {13, in::Pref{"Username", std::string("Ann")}},
+      {14, in::Restart{}},
+      {14, in::Ads{rf::app::AdsMode::FailLoad}},
+      {15, in::Screenshot{"shot.png"}},
+      {16, in::FocusLost{}},
+      {17, in::Quit{}}};
+
+  auto read = ParseReplay(body + sum, "old.rpl");
+  ASSERT_TRUE(std::holds_alternative<Replay>(read)) << std::get<std::string>(read);
+  const Replay& r = std::get<Replay>(read);
+  ASSERT_EQ(r.runs.size(), 1u);
+  EXPECT_EQ(r.runs[0].actions, want);
+
+  std::string error;
+  ReplayWriter w;
+  ASSERT_TRUE(w.Open((dir / "again.rpl").string(), error)) << error;
+  w.Header(r.seed, r.fps, r.size, r.ads);
+  w.BeginRun(r.runs[0].prefs);
+  for (const auto& [step, a] : r.runs[0].actions) w.Add(step, a);
+  w.EndRun(r.runs[0].steps);
+  ASSERT_TRUE(w.Close());
+  EXPECT_EQ(Slurp(dir / "again.rpl"), body + sum);
+}
+
 TEST_F(ReplayFormat, DamagedOrForeignRecordsAreRefusedWithTheReason) {
   ReplayWriter w;
   std::string error;
   ASSERT_TRUE(w.Open((dir / "good.rpl").string(), error));
   w.Header(1, 60, std::nullopt, rf::app::AdsMode::Reward);
   w.BeginRun({});
-  w.Add(5, Act('P', "start"));
-  w.Add(40, Act('E', {}, 100, 200));
+  w.Add(5, in::Press{"start"});
+  w.Add(40, in::Touch{Kind::DragStart, 100, 200});
   w.EndRun(90);
   ASSERT_TRUE(w.Close());
   const std::string good = Slurp(dir / "good.rpl");

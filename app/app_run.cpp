@@ -1,0 +1,115 @@
+#include "app/app_run.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/device/device.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/preferences.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
+#include "game/pref_keys.h"
+#include "game/stored_values.h"
+#include "scenes/game_scene.h"
+#include "scenes/sounds.h"
+#include "services/ad_provider.h"
+
+namespace rf::app {
+
+namespace {
+
+rf::AdProviderMode ToProviderMode(AdsMode m) {
+  switch (m) {
+    case AdsMode::Reward: return rf::AdProviderMode::Reward;
+    case AdsMode::Abort: return rf::AdProviderMode::Abort;
+    case AdsMode::FailShow: return rf::AdProviderMode::FailShow;
+    case AdsMode::FailLoad: return rf::AdProviderMode::FailLoad;
+    case AdsMode::SlowLoad: return rf::AdProviderMode::SlowLoad;
+  }
+  return rf::AdProviderMode::Reward;
+}
+
+}  // namespace
+
+AppRun::AppRun(RunSetup setup, TraceWriter& trace) : setup_(setup), trace_(trace) {}
+
+AppRun::~AppRun() { Shutdown(); }
+
+void AppRun::SetAds(AdsMode mode) {
+  ads_ = mode;
+  if (engine_) engine_->Context<rf::AdSettings>().mode = ToProviderMode(mode);
+}
+
+bool AppRun::Boot() {
+  engine_ = std::make_unique<eng::Engine>();
+  eng::Engine& e = *engine_;
+  e.random().Seed(setup_.seed);
+  trace_.Attach(e);
+  if (onBoot) onBoot(e);
+  e.Context<rf::AdSettings>().mode = ToProviderMode(ads_);
+
+  std::shared_ptr<eng::Preferences> prefs = eng::SqlitePreferences::Open(dataDir_ / "prefs.db", e.log());
+  eng::Engine* ep = &e;
+  prefs->onWrite = [ep](std::string_view key, const eng::PreferenceValue& value) {
+    if (const int* i = std::get_if<int>(&value))
+      ep->trace().Emit("pref", {{"key", key}, {"value", *i}});
+    else
+      ep->trace().Emit("pref", {{"key", key}, {"value", std::get<std::string>(value)}});
+  };
+  prefs->onDeleteAll = [ep] { ep->trace().Emit("prefs_cleared", {}); };
+  e.SetContext<eng::Preferences>(prefs);
+  // Before anything reads them: the sound switch below, the game scene next.
+  rf::MendStoredValues(*prefs, e.log());
+
+  std::shared_ptr<eng::AudioSystem> audio = eng::AudioSystem::Create(
+      setup_.headless ? eng::AudioSystem::Mode::Silent : eng::AudioSystem::Mode::Device, e.log());
+  audio->onPlay = [ep](std::string_view clip, float pitch, float volume) {
+    ep->trace().Emit("sound", {{"clip", clip}, {"pitch", pitch}, {"volume", volume}});
+  };
+  if (prefs->GetInt(prefs::SoundDisabled, 0) == 1) audio->SetMasterVolume(0);
+  eng::InstallAudio(e, audio);
+
+  auto& device = eng::Device::Of(e);
+  if (setup_.headless) {
+    device.dryRun = true;
+    device.useHapticDevice = false;
+  }
+  device.onVibrate = [ep](bool rumbled) { ep->trace().Emit("vibrate", {{"rumbled", rumbled}}); };
+
+  eng::Input::Of(e);
+  eng::RenderOptions ro;
+  if (setup_.headless) {
+    ro.target = eng::RenderTarget::Offscreen;
+    if (setup_.drawingSize) {
+      ro.width = setup_.drawingSize->width;
+      ro.height = setup_.drawingSize->height;
+    }
+  } else {
+    ro.target = eng::RenderTarget::Window;
+    ro.window = setup_.window;
+  }
+  auto render = eng::RenderSystem::Install(e, ro);
+  if (!render) e.log().Error("No way to draw: running without pictures");
+  auto& ui = eng::UISystem::Of(e);
+  ui.clickSound = [ep] { eng::AudioSource::PlayClipOnce(*ep, sounds::ButtonClick(), 0.6f); };
+  eng::PhysicsWorld::Of(e);
+  eng::Tweens::Of(e);
+
+  e.onSceneLoaded = [ep](const std::string& name) { ep->trace().Emit("scene", {{"name", name}}); };
+  scene::RegisterScenes(e);
+  e.LoadSceneNow("Game");
+  return true;
+}
+
+void AppRun::Shutdown() {
+  if (!engine_) return;
+  trace_.Flush();
+  engine_.reset();
+}
+
+void AppRun::Restart() {
+  Shutdown();
+  Boot();
+}
+
+}  // namespace rf::app

@@ -1,0 +1,43 @@
+#include "app/fresh_folders.h"
+
+#include <unistd.h>
+
+#include "engine/core/log.h"
+#include "engine/prefs/preferences.h"
+
+namespace rf::app {
+
+namespace fs = std::filesystem;
+
+FreshFolders::FreshFolders(const fs::path& parent, std::string_view kind)
+    : base_((parent.empty() ? fs::temp_directory_path() : parent) /
+            ("ringfall-" + std::string(kind) + "-" + std::to_string(static_cast<long>(getpid())))) {}
+
+std::optional<fs::path> FreshFolders::Make(const std::string& name, const PrefList& prefs, std::string& error) const {
+  const fs::path dir = base_ / name;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create the folder " + dir.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  eng::Log log;
+  auto store = eng::SqlitePreferences::Open(dir / "prefs.db", log);
+  for (const auto& [key, value] : prefs) {
+    if (const int* i = std::get_if<int>(&value))
+      store->SetInt(key, *i);
+    else
+      store->SetString(key, std::get<std::string>(value));
+  }
+  return dir;
+}
+
+void FreshFolders::Remove(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+void FreshFolders::RemoveAll() const { Remove(base_); }
+
+}  // namespace rf::app

@@ -1,0 +1,59 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/fresh_folders.h"
+#include "app/run_modes.h"
+#include "game/pref_keys.h"
+#include "levels/catalogue.h"
+
+namespace rf::app {
+
+int RunLevels(Session& s, LevelRange range) {
+  const FreshFolders folders(s.run().dataDir(), "levels");
+  const float dt = s.nominalDt();
+  int failures = 0;
+  // For scripts/bench: the wall-clock cost of every frame, in microseconds.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameTimes(nullptr, &std::fclose);
+  if (const char* path = std::getenv("RINGFALL_FRAME_TIMES")) frameTimes.reset(std::fopen(path, "w"));
+  for (int index = range.first; index <= range.last; ++index) {
+    PrefList prefs{{std::string(prefs::CurrentLevel), index}, {std::string(prefs::CurrentScore), 0}};
+    std::string error;
+    auto dir = folders.Make("level-" + std::to_string(index), prefs, error);
+    if (!dir) {
+      std::cerr << "ringfall: " << error << "\n";
+      return 1;
+    }
+    AutoplaySettings settings;
+    settings.continueAfterWin = false;
+    settings.retryAfterDeath = false;
+    s.UseAutoplay(settings);
+    if (!s.BeginRun(*dir)) return 1;
+    s.input().BeginRun(prefs);
+    do {
+      s.SetClock(static_cast<double>(s.frames()) * static_cast<double>(dt));
+      auto before = std::chrono::steady_clock::now();
+      s.StepFrame(dt);
+      if (frameTimes) {
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
+        std::fprintf(frameTimes.get(), "%lld\n", static_cast<long long>(us.count()));
+      }
+    } while (!s.Done());
+    s.input().EndRun(s.steps());
+    const int waves = static_cast<int>(Levels()[static_cast<std::size_t>(index)].Waves());
+    LevelResult r = s.outcome().Result(index, waves, s.run().engine()->timeD());
+    r.turns = s.autoplay()->drags();
+    r.busiest = s.autoplay()->busiest();
+    if (!r.won) ++failures;
+    s.EndRun();
+    FreshFolders::Remove(*dir);
+    std::cout << LevelResultJson(r) << std::endl;
+  }
+  folders.RemoveAll();
+  s.trace().Flush();
+  if (!s.input().CloseRecord(std::nullopt)) return 1;
+  return failures == 0 ? 0 : 3;
+}
+
+}  // namespace rf::app

@@ -1,0 +1,20 @@
+#pragma once
+// The ways a prepared session is run. Each returns the program's exit code.
+#include "app/options.h"
+#include "app/replay.h"
+#include "app/session.h"
+
+namespace rf::app {
+
+// Headless on a fixed clock until the scenario, the built-in player's level
+// or a quit ends the run.
+int RunHeadless(Session& session);
+// In a window on the wall clock, until it is closed or the scenario is done.
+int RunWindow(Session& session, std::optional<WindowSize> size);
+// Each level of the range played by the built-in player from a folder of its
+// own; one result line a level. 3 when any was not won.
+int RunLevels(Session& session, LevelRange range);
+// Every run of the record again, each from the preferences it started from.
+int RunReplay(Session& session, const Replay& replay);
+
+}  // namespace rf::app

@@ -1,0 +1,198 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "app/run_modes.h"
+#include "engine/input/input.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
+
+namespace rf::app {
+
+namespace {
+
+struct WindowCloser {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+
+// A recorded window run takes the mouse, the first finger and the keys
+// through the input driver, so the record holds them.
+class RecordedPointer {
+ public:
+  RecordedPointer(InputDriver& input, SDL_Window* window) : input_(input), window_(window) {}
+
+  // False for an event the engine's own input takes.
+  bool Handle(const SDL_Event& ev) {
+    using Kind = input::Touch::Kind;
+    switch (ev.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) return true;
+        eng::Vec2 r = ToReference({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
+        if (ev.type == SDL_MOUSEBUTTONDOWN && !down_) {
+          down_ = true;
+          input_.Touch(Kind::QuietDown, r.x, r.y);
+        } else if (ev.type == SDL_MOUSEBUTTONUP && down_) {
+          down_ = false;
+          input_.Touch(Kind::QuietMove, r.x, r.y);
+          input_.TouchUp(false);
+        }
+        return true;
+      }
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) return true;
+        if (down_) {
+          eng::Vec2 r = ToReference({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
+          input_.Touch(Kind::QuietMove, r.x, r.y);
+        }
+        return true;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
+        int ww = 0, wh = 0;
+        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+        eng::Vec2 r = ToReference({ev.tfinger.x * static_cast<float>(ww), ev.tfinger.y * static_cast<float>(wh)});
+        if (ev.type == SDL_FINGERDOWN && !down_) {
+          down_ = true;
+          input_.Touch(Kind::QuietDown, r.x, r.y);
+        } else if (ev.type == SDL_FINGERMOTION && down_) {
+          input_.Touch(Kind::QuietMove, r.x, r.y);
+        } else if (ev.type == SDL_FINGERUP && down_) {
+          down_ = false;
+          input_.TouchUp(false);
+        }
+        return true;
+      }
+      case SDL_WINDOWEVENT:
+        if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST && ev.window.event != SDL_WINDOWEVENT_MINIMIZED &&
+            ev.window.event != SDL_WINDOWEVENT_HIDDEN)
+          return false;
+        down_ = false;
+        input_.FocusLost();
+        return true;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (ev.type == SDL_KEYDOWN && ev.key.repeat) return true;
+        auto key = eng::KeyFromScancode(ev.key.keysym.scancode);
+        if (!key) return false;
+        input_.Key(*key, ev.type == SDL_KEYDOWN);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  eng::Vec2 ToReference(eng::Vec2 window) const {
+    eng::Engine& e = input_.engine();
+    eng::Vec2 target = eng::Input::Of(e).pointerMapping().Apply(window);
+    return eng::CanvasToReference(eng::UISystem::Of(e).mapping().ToCanvas(target));
+  }
+
+  InputDriver& input_;
+  SDL_Window* window_;
+  bool down_ = false;
+};
+
+std::unique_ptr<SDL_Window, WindowCloser> OpenWindow(std::optional<WindowSize> size) {
+  int w = 450, h = 800;
+  if (size) {
+    w = size->width;
+    h = size->height;
+  } else {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 200) {
+      h = std::min(1280, usable.h - 80);
+      w = h * 9 / 16;
+    }
+  }
+  return std::unique_ptr<SDL_Window, WindowCloser>(SDL_CreateWindow(
+      "Ringfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+}
+
+// Window pixels to drawing pixels (HiDPI).
+void MapPointer(eng::Engine& e, SDL_Window* window) {
+  auto* render = e.FindContext<eng::RenderSystem>();
+  if (!render) return;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (ww <= 0 || wh <= 0) return;
+  eng::PointerMapping m;
+  m.scale = {static_cast<float>(render->width()) / static_cast<float>(ww),
+             static_cast<float>(render->height()) / static_cast<float>(wh)};
+  m.windowSize = {static_cast<float>(ww), static_cast<float>(wh)};
+  eng::Input::Of(e).SetPointerMapping(m);
+}
+
+}  // namespace
+
+int RunWindow(Session& s, std::optional<WindowSize> size) {
+  eng::Input::DisableSyntheticSdlEvents();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "ringfall: cannot start the video system: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  auto window = OpenWindow(size);
+  if (!window) {
+    std::cerr << "ringfall: cannot open a window: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  s.run().SetWindow(window.get());
+  auto startPrefs = s.input().recording() ? StoredPrefs(s.run().dataDir()) : PrefList{};
+  if (!s.run().Boot()) return 1;
+  s.input().BeginRun(startPrefs);
+  RecordedPointer pointer(s.input(), window.get());
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  double runStart = static_cast<double>(last) / static_cast<double>(freq);
+  while (!s.quitting()) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      if (ev.type == SDL_QUIT) s.Quit();
+      eng::Engine& e = *s.run().engine();
+      auto& ui = eng::UISystem::Of(e);
+      if (ev.type == SDL_TEXTINPUT) ui.HandleTextInput(ev.text.text);
+      if (ev.type == SDL_KEYDOWN && ui.focusedField()) {
+        if (ev.key.keysym.sym == SDLK_BACKSPACE) ui.HandleKey(eng::EditKey::Backspace);
+        if (ev.key.keysym.sym == SDLK_RETURN) ui.HandleKey(eng::EditKey::Enter);
+      }
+      if (s.input().recording() && pointer.Handle(ev)) continue;
+      eng::Input::Of(e).HandleSdlEvent(ev);
+    }
+    if (s.quitting()) break;
+    MapPointer(*s.run().engine(), window.get());
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last) / static_cast<double>(freq);
+    last = now;
+    int target = std::max(1, s.run().engine()->clock().targetFrameRate);
+    double period = 1.0 / target;
+    // A frame close to the target period counts as exactly one period, so each
+    // frame gets exactly one physics step and the field follows the finger.
+    if (std::fabs(dt - period) < period * 0.25) dt = period;
+    if (dt > 0.1) dt = 0.1;  // a stall (window drag, breakpoint) is not a leap in game time
+    s.SetClock(static_cast<double>(now) / static_cast<double>(freq) - runStart);
+    s.StepFrame(static_cast<float>(dt));
+    if (s.scripted() && s.Done()) break;
+    // Keep to the target frame rate where vsync does not (virtual displays).
+    double deadline = static_cast<double>(now) / static_cast<double>(freq) + period;
+    for (;;) {
+      double t = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
+      double left = deadline - t;
+      if (left <= 0) break;
+      if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    }
+  }
+  s.trace().Flush();
+  const bool written = s.input().CloseRecord(s.steps());
+  // The drawing goes before the window it draws into.
+  s.EndRun();
+  return written ? 0 : 1;
+}
+
+}  // namespace rf::app
