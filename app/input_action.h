@@ -6,11 +6,13 @@
 #include <variant>
 
 #include "app/options.h"
+#include "autoplay/hands.h"
 
 namespace rf::app {
 
-// Steps of the touch grid per reference pixel (the built-in player aims on it too).
-inline constexpr double kRecordGrid = 64.0;
+// Steps of the touch grid per reference pixel: the built-in player aims on the
+// same grid, so a record holds exactly what it played.
+inline constexpr double kRecordGrid = autoplay::kTouchGrid;
 
 namespace input {
 
