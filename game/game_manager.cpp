@@ -7,6 +7,7 @@
 
 #include "arena/arena_events.h"
 #include "arena/arena_state.h"
+#include "arena/arm_modifiers.h"
 #include "arena/breaker.h"
 #include "arena/character_controller_physics.h"
 #include "arena/player.h"
@@ -152,10 +153,7 @@ void GameManager::InitLevel() {
   spawnCooldownTime = engine().time() + spawnWallDelaySecs;
   if (auto* bar = levelProgressBar.Get()) bar->SetFraction(0);
   if (auto* ps = pauseSequence.Get()) ps->ResetUsedRevive();
-  if (level.onStart) {
-    PlayerArms arms = Objects(players);
-    for (const auto& mod : *level.onStart) mod(arms);
-  }
+  ApplyStartModifiers(level, Objects(players));
   SetCountLeft();
   UpdateLevelText();
   WriteHudPlaceholders();

@@ -14,9 +14,6 @@ namespace {
 
 using namespace modifiers;
 
-constexpr float kStill = 0.0f;
-
-constexpr std::array<bool, kArms> kArm0{true, false, false, false};
 constexpr std::array<bool, kArms> kArms01{true, true, false, false};
 constexpr std::array<bool, kArms> kArms02{true, false, true, false};
 constexpr std::array<bool, kArms> kArms012{true, true, true, false};
@@ -134,28 +131,31 @@ constexpr std::string_view kSinglesC[] = {
 
 // An explicit modifier list; an empty one is "none" but, unlike a missing
 // list, says so on purpose.
-std::vector<Level::OnStart> Mods(std::initializer_list<Level::OnStart> list = {}) {
-  return std::vector<Level::OnStart>(list);
+std::vector<StartModifier> Mods(std::initializer_list<StartModifier> list = {}) {
+  return std::vector<StartModifier>(list);
 }
 
-// Grids are written one wave per line, one letter per sector 0..7 ('.' = empty).
+// One record per level, naming only what differs from the defaults (normal
+// speed, arm 0 alone, no turn, no modifier list, the default delay, no
+// breakers). Grids are written one wave per line, one letter per sector 0..7
+// ('.' = empty).
 std::vector<Level> BuildLevels() {
   std::vector<Level> levels;
   levels.reserve(100);
   // clang-format off
 
   // The tutorial: a block of three creeps round the ring.
-  levels.emplace_back(speedTutorial, Grid({  // 0
+  levels.push_back({.speed = speedTutorial, .pattern = Grid({  // 0
       "...www..",
       ".....www",
       "w.....ww",
       "ww.....w",
       ".www....",
       "...www..",
-  }));
+  })});
 
   // One arm, plain rings: a gap of three that wanders, then pairs of gaps.
-  levels.emplace_back(Grid({  // 1
+  levels.push_back({.pattern = Grid({  // 1
       "www...ww",
       "wwww...w",
       "wwwww...",
@@ -167,8 +167,8 @@ std::vector<Level> BuildLevels() {
       "ww...www",
       "wwww...w",
       "w...wwww",
-  }));
-  levels.emplace_back(Grid({  // 2
+  })});
+  levels.push_back({.pattern = Grid({  // 2
       "ww..ww..",
       "..ww..ww",
       "ww..ww..",
@@ -179,11 +179,11 @@ std::vector<Level> BuildLevels() {
       "ww....ww",
       "..wwww..",
       "wwww.w..",
-  }));
+  })});
 
   // Two arms opposite each other: balls, then two-and-two rings; level 6 has two
   // arms a quarter turn apart, so a free pair two sectors apart is needed.
-  levels.emplace_back(speedEdgyLevels, kArms02, Grid({  // 3
+  levels.push_back({.speed = speedEdgyLevels, .players = kArms02, .pattern = Grid({  // 3
       "c...c...",
       ".c...c..",
       "..c...c.",
@@ -204,8 +204,8 @@ std::vector<Level> BuildLevels() {
       ".c.....c",
       "...c....",
       "c...c...",
-  }));
-  levels.emplace_back(speedNormal, kArms02, Grid({  // 4
+  })});
+  levels.push_back({.players = kArms02, .pattern = Grid({  // 4
       "ww..ww..",
       "..ww..ww",
       "ww..ww..",
@@ -219,9 +219,9 @@ std::vector<Level> BuildLevels() {
       "w...www.",
       "..www..w",
       "ww..ww..",
-  }));
-  levels.emplace_back(speedNormal, kArms02, Grid(kSinglesA));  // 5
-  levels.emplace_back(speedNormal, kArms01, Grid({  // 6
+  })});
+  levels.push_back({.players = kArms02, .pattern = Grid(kSinglesA)});  // 5
+  levels.push_back({.players = kArms01, .pattern = Grid({  // 6
       "ww......",
       "..ww....",
       "....ww..",
@@ -231,10 +231,10 @@ std::vector<Level> BuildLevels() {
       "ww......",
       "...ww...",
       "w.......",
-  }));
+  })});
 
   // Turning arms: the block runs with the arm (7) and against it (8).
-  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Grid({  // 7
+  levels.push_back({.rotating = speedRotatingNormal, .pattern = Grid({  // 7
       ".....www",
       "ww.....w",
       ".www....",
@@ -243,8 +243,8 @@ std::vector<Level> BuildLevels() {
       "w.....ww",
       "ww.....w",
       ".www....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, -speedRotatingNormal, Grid({  // 8
+  })});
+  levels.push_back({.rotating = -speedRotatingNormal, .pattern = Grid({  // 8
       ".www....",
       "ww.....w",
       ".....www",
@@ -253,11 +253,11 @@ std::vector<Level> BuildLevels() {
       "www.....",
       "ww.....w",
       ".....www",
-  }));
-  levels.emplace_back(speedNormal, kArms02, speedRotatingNormal, Grid(kSinglesB));  // 9
+  })});
+  levels.push_back({.players = kArms02, .rotating = speedRotatingNormal, .pattern = Grid(kSinglesB)});  // 9
 
   // Balls and edged shapes at the edgy speed; the gaps narrow to two sectors (14).
-  levels.emplace_back(speedEdgyLevels, Grid({  // 10
+  levels.push_back({.speed = speedEdgyLevels, .pattern = Grid({  // 10
       "ccc.....",
       "...ccc..",
       "c.....cc",
@@ -279,8 +279,8 @@ std::vector<Level> BuildLevels() {
       "c.c...c.",
       "...ccc..",
       ".cc....c",
-  }));
-  levels.emplace_back(speedEdgyLevels, Grid({  // 11
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .pattern = Grid({  // 11
       "eeee....",
       "..eeee..",
       "....eeee",
@@ -297,8 +297,8 @@ std::vector<Level> BuildLevels() {
       "...ee.ee",
       "e.ee..e.",
       "eee.....",
-  }));
-  levels.emplace_back(speedEdgyLevels, Grid({  // 12
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .pattern = Grid({  // 12
       "eeeee...",
       "..eeeee.",
       "ee...eee",
@@ -309,8 +309,8 @@ std::vector<Level> BuildLevels() {
       "...eeeee",
       "ee.ee.e.",
       "eeeee...",
-  }));
-  levels.emplace_back(speedEdgyLevels, Grid({  // 13
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .pattern = Grid({  // 13
       "eeee....",
       "..eeeee.",
       "e....eee",
@@ -319,8 +319,8 @@ std::vector<Level> BuildLevels() {
       "ee.e..ee",
       ".eeee...",
       "ee...eee",
-  }));
-  levels.emplace_back(speedEdgyLevels, Grid({  // 14
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .pattern = Grid({  // 14
       "eeeeee..",
       "..eeeeee",
       "ee..eeee",
@@ -335,8 +335,8 @@ std::vector<Level> BuildLevels() {
       "eeee.ee.",
       ".eee.eee",
       "eeeeee..",
-  }));
-  levels.emplace_back(speedEdgyLevels, Grid({  // 15
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .pattern = Grid({  // 15
       "eee...ee",
       "eeeee...",
       "..eeeee.",
@@ -345,8 +345,8 @@ std::vector<Level> BuildLevels() {
       ".eeeee..",
       "eee.ee..",
       "e...eeee",
-  }));
-  levels.emplace_back(speedEdgyLevels, kArms02, Grid({  // 16
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .players = kArms02, .pattern = Grid({  // 16
       "....e...",
       ".e...e..",
       ".......e",
@@ -360,10 +360,10 @@ std::vector<Level> BuildLevels() {
       "......e.",
       "e.e.....",
       "...e....",
-  }));
+  })});
 
   // Fast spiked shapes, with pause waves to breathe in 17 and 18.
-  levels.emplace_back(speedFast, Grid({  // 17
+  levels.push_back({.speed = speedFast, .pattern = Grid({  // 17
       "ppp.....",
       "...ppp..",
       "p.....pp",
@@ -385,8 +385,8 @@ std::vector<Level> BuildLevels() {
       "pp......",
       "........",
       "..ppp...",
-  }));
-  levels.emplace_back(speedFast, Grid({  // 18
+  })});
+  levels.push_back({.speed = speedFast, .pattern = Grid({  // 18
       "www.....",
       "...ppp..",
       "w.....ww",
@@ -402,8 +402,8 @@ std::vector<Level> BuildLevels() {
       "....www.",
       "pp.....p",
       "w..ww...",
-  }));
-  levels.emplace_back(speedFast, kArms02, Grid({  // 19
+  })});
+  levels.push_back({.speed = speedFast, .players = kArms02, .pattern = Grid({  // 19
       "p...p...",
       ".pp.....",
       "...p...p",
@@ -414,10 +414,10 @@ std::vector<Level> BuildLevels() {
       "......pp",
       "p...p...",
       "..pp....",
-  }));
+  })});
 
   // A slowly turning arm among rings of six balls.
-  levels.emplace_back(speedNormal, kArm0, speedRotatingSlow, Grid({  // 20
+  levels.push_back({.rotating = speedRotatingSlow, .pattern = Grid({  // 20
       "cccccc..",
       "cc..cccc",
       "cccc..cc",
@@ -429,10 +429,10 @@ std::vector<Level> BuildLevels() {
       "cccccc..",
       "cc.cc.cc",
       "ccc..ccc",
-  }));
+  })});
 
   // Longer arms: they meet a wave earlier, so gaps must be held longer.
-  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLong}), Grid({  // 21
+  levels.push_back({.speed = speedEdgyLevels, .onStart = Mods({MakeLong}), .pattern = Grid({  // 21
       ".ppppp..",
       "........",
       "..pppp..",
@@ -442,8 +442,8 @@ std::vector<Level> BuildLevels() {
       ".pppp...",
       "........",
       "....pppp",
-  }));
-  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLong}), Grid({  // 22
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .onStart = Mods({MakeLong}), .pattern = Grid({  // 22
       "ww......",
       "....ww..",
       "..ww....",
@@ -455,8 +455,8 @@ std::vector<Level> BuildLevels() {
       "w......w",
       "..w...w.",
       "ww......",
-  }));
-  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeLonger}), Grid({  // 23
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .onStart = Mods({MakeLonger}), .pattern = Grid({  // 23
       ".w......",
       "....w...",
       "..w.....",
@@ -470,8 +470,9 @@ std::vector<Level> BuildLevels() {
       "......w.",
       "...w....",
       ".....w..",
-  }));
-  levels.emplace_back(speedEdgyLevels, kArms02, kStill, Mods({MakeLong}), Grid({  // 24
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .players = kArms02, .onStart = Mods({MakeLong}),  // 24
+                    .pattern = Grid({
       "c.......",
       "c...c...",
       "..c...c.",
@@ -488,8 +489,9 @@ std::vector<Level> BuildLevels() {
       "....c.c.",
       ".......c",
       "c...c...",
-  }));
-  levels.emplace_back(speedEdgyLevels, kArms02, kStill, Mods({MakeLong}), Grid({  // 25
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .players = kArms02, .onStart = Mods({MakeLong}),  // 25
+                    .pattern = Grid({
       "cc..cc..",
       ".cc..cc.",
       "..cc..cc",
@@ -506,8 +508,8 @@ std::vector<Level> BuildLevels() {
       "cc..cc..",
       "c..cc..c",
       "..cc..cc",
-  }));
-  levels.emplace_back(speedNormal, kArm0, speedRotatingSlow, Mods({MakeLong}), Grid({  // 26
+  })});
+  levels.push_back({.rotating = speedRotatingSlow, .onStart = Mods({MakeLong}), .pattern = Grid({  // 26
       "ccc.....",
       "...ccc..",
       "c.....cc",
@@ -516,8 +518,9 @@ std::vector<Level> BuildLevels() {
       "....ccc.",
       "cc.....c",
       "..ccc...",
-  }));
-  levels.emplace_back(speedNormal, kArms02, speedRotatingSlow, Mods({MakeLong}), Grid({  // 27
+  })});
+  levels.push_back({.players = kArms02, .rotating = speedRotatingSlow, .onStart = Mods({MakeLong}),  // 27
+                    .pattern = Grid({
       "c...c...",
       ".cc.....",
       "..c...c.",
@@ -526,10 +529,10 @@ std::vector<Level> BuildLevels() {
       "cc......",
       ".c...c..",
       "...cc...",
-  }));
+  })});
 
   // Arms moved outward.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({OffsetLong}), Grid({  // 28
+  levels.push_back({.onStart = Mods({OffsetLong}), .pattern = Grid({  // 28
       ".www....",
       "...www..",
       ".....www",
@@ -538,8 +541,8 @@ std::vector<Level> BuildLevels() {
       ".www....",
       "...www..",
       "..www...",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({OffsetLong}), Grid({  // 29
+  })});
+  levels.push_back({.onStart = Mods({OffsetLong}), .pattern = Grid({  // 29
       ".wwwww..",
       "..wwwww.",
       "...wwwww",
@@ -548,8 +551,9 @@ std::vector<Level> BuildLevels() {
       "..wwwww.",
       ".wwwww..",
       "...wwwww",
-  }));
-  levels.emplace_back(speedSlow, kArms02, kStill, Mods({OffsetLong}), Grid({  // 30
+  })});
+  levels.push_back({.speed = speedSlow, .players = kArms02, .onStart = Mods({OffsetLong}),  // 30
+                    .pattern = Grid({
       ".w.w....",
       "..w...w.",
       ".ww.....",
@@ -557,10 +561,10 @@ std::vector<Level> BuildLevels() {
       "......ww",
       ".w....w.",
       "..w..w..",
-  }));
+  })});
 
   // Two turning arms; the two gaps of every ring face each other.
-  levels.emplace_back(speedNormal, kArms02, speedRotatingSlow, Grid({  // 31
+  levels.push_back({.players = kArms02, .rotating = speedRotatingSlow, .pattern = Grid({  // 31
       "ccc.ccc.",
       ".ccc.ccc",
       "c.ccc.cc",
@@ -572,10 +576,10 @@ std::vector<Level> BuildLevels() {
       "c.ccc.cc",
       "cc.ccc.c",
       "ccc.ccc.",
-  }));
+  })});
 
   // Arms sliding in and out.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveInOut}), Grid({  // 32
+  levels.push_back({.onStart = Mods({MoveInOut}), .pattern = Grid({  // 32
       ".w......",
       "....w...",
       ".w..w...",
@@ -589,8 +593,8 @@ std::vector<Level> BuildLevels() {
       "..w.w...",
       ".....w..",
       "...w...w",
-  }));
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveInOut}), Grid({  // 33
+  })});
+  levels.push_back({.players = kArms02, .onStart = Mods({MoveInOut}), .pattern = Grid({  // 33
       "..w.....",
       ".ww.....",
       "......w.",
@@ -604,8 +608,8 @@ std::vector<Level> BuildLevels() {
       "...w....",
       ".w.....w",
       "......w.",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveInOut}), Grid({  // 34
+  })});
+  levels.push_back({.onStart = Mods({MoveInOut}), .pattern = Grid({  // 34
       ".cccc...",
       "....cccc",
       ".cc..cc.",
@@ -617,11 +621,11 @@ std::vector<Level> BuildLevels() {
       ".cc...cc",
       "..cccc..",
       ".c.cc..c",
-  }));
+  })});
 
   // Cannons: a light wave is sucked in and fires the shot that opens the full
   // ring behind it.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 35
+  levels.push_back({.onStart = Mods({EnableCannon}), .pattern = Grid({  // 35
       "ww..ww..",
       "wwwwwwww",
       "..ww..ww",
@@ -634,8 +638,8 @@ std::vector<Level> BuildLevels() {
       "wwwwwwww",
       ".ww..ww.",
       "wwwwwwww",
-  }));
-  levels.emplace_back(speedNormal, kArm0, speedRotatingSlow, Mods({EnableCannon}), Grid({  // 36
+  })});
+  levels.push_back({.rotating = speedRotatingSlow, .onStart = Mods({EnableCannon}), .pattern = Grid({  // 36
       "w...w...",
       "..w.....",
       "wwwwwwww",
@@ -653,8 +657,9 @@ std::vector<Level> BuildLevels() {
       "wwwwwwww",
       "..w...w.",
       "w......w",
-  }));
-  levels.emplace_back(speedNormal, kArms02, -speedRotatingSlow, Mods({EnableCannon}), Grid({  // 37
+  })});
+  levels.push_back({.players = kArms02, .rotating = -speedRotatingSlow, .onStart = Mods({EnableCannon}),
+                    .pattern = Grid({  // 37
       "w...w...",
       "..w.....",
       "wwwwwwww",
@@ -672,8 +677,9 @@ std::vector<Level> BuildLevels() {
       "wwwwwwww",
       "...ww...",
       ".w.....w",
-  }));
-  levels.emplace_back(speedNormal, kArms012, speedRotatingSlow, Mods({EnableCannon}), Grid({  // 38
+  })});
+  levels.push_back({.players = kArms012, .rotating = speedRotatingSlow, .onStart = Mods({EnableCannon}),
+                    .pattern = Grid({  // 38
       "w.......",
       ".......w",
       "wwwwwwww",
@@ -686,11 +692,11 @@ std::vector<Level> BuildLevels() {
       ".....w..",
       "......w.",
       "wwwwwwww",
-  }));
+  })});
 
   // Breakers cut full rings further out; the cut is turned onto the arm. With
   // breaker 0 in line with arm 0 (41) the cut arrives by itself.
-  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), defaultSpawnWallDelayBase, kBreaker2, Grid({  // 39
+  levels.push_back({.speed = speedSlow, .onStart = Mods(), .breakers = kBreaker2, .pattern = Grid({  // 39
       "wwwwwwww",
       "w.......",
       "wwwwwwww",
@@ -702,12 +708,14 @@ std::vector<Level> BuildLevels() {
       "wwwwwwww",
       ".w......",
       "wwwwwwww",
-  }));
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(),
-                      defaultSpawnWallDelayBase, kBreaker2, Grid(kBreakerRingsA));  // 40
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(), closeWalls, kBreaker0,
-                      Grid(kBreakerRingsB));  // 41
-  levels.emplace_back(speedNormal, kArms13, kStill, Mods(), closeWalls, kBreakers02, Grid({  // 42
+  })});
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods(),  // 40
+                    .breakers = kBreaker2, .pattern = Grid(kBreakerRingsA)});
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods(),  // 41
+                    .spawnWallDelayBase = closeWalls, .breakers = kBreaker0,
+                    .pattern = Grid(kBreakerRingsB)});
+  levels.push_back({.players = kArms13, .onStart = Mods(), .spawnWallDelayBase = closeWalls,  // 42
+                    .breakers = kBreakers02, .pattern = Grid({
       "wwwwwwww",
       "wwwwwwww",
       "wwwwwwww",
@@ -719,11 +727,11 @@ std::vector<Level> BuildLevels() {
       "wwwwwwww",
       "wwwwwwww",
       "wwwwwwww",
-  }));
+  })});
 
   // Very close walls: each wave shares gaps with the next, so no turn of more than
   // three sectors is ever needed.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 43
+  levels.push_back({.onStart = Mods(), .spawnWallDelayBase = veryCloseWalls, .pattern = Grid({  // 43
       "ww......",
       "..ww....",
       "....ww..",
@@ -740,8 +748,8 @@ std::vector<Level> BuildLevels() {
       "......ww",
       "w...w...",
       ".ww.....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 44
+  })});
+  levels.push_back({.onStart = Mods(), .spawnWallDelayBase = veryCloseWalls, .pattern = Grid({  // 44
       "www.....",
       ".www....",
       "..www...",
@@ -759,8 +767,8 @@ std::vector<Level> BuildLevels() {
       ".www....",
       ".....www",
       "...www..",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 45
+  })});
+  levels.push_back({.onStart = Mods(), .spawnWallDelayBase = veryCloseWalls, .pattern = Grid({  // 45
       "w...w...",
       ".w...w..",
       "..w...w.",
@@ -777,8 +785,8 @@ std::vector<Level> BuildLevels() {
       "ww......",
       "....ww..",
       "w...w...",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), veryCloseWalls, Grid({  // 46
+  })});
+  levels.push_back({.onStart = Mods(), .spawnWallDelayBase = veryCloseWalls, .pattern = Grid({  // 46
       "wwww....",
       ".wwww...",
       "..wwww..",
@@ -793,11 +801,11 @@ std::vector<Level> BuildLevels() {
       "w....www",
       "....wwww",
       "...wwww.",
-  }));
+  })});
 
   // Connected walls: every shape repeated into a thick wall; each wall shares a
   // free sector with the next, so the arm can wait there.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), connectedWalls, Grid({  // 47
+  levels.push_back({.onStart = Mods(), .spawnWallDelayBase = connectedWalls, .pattern = Grid({  // 47
       "www.....",
       "www.....",
       "www.....",
@@ -826,8 +834,8 @@ std::vector<Level> BuildLevels() {
       "....www.",
       "....www.",
       "....www.",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), connectedWalls, Grid({  // 48
+  })});
+  levels.push_back({.onStart = Mods(), .spawnWallDelayBase = connectedWalls, .pattern = Grid({  // 48
       ".....www",
       ".....www",
       ".....www",
@@ -864,8 +872,8 @@ std::vector<Level> BuildLevels() {
       ".www....",
       ".www....",
       ".www....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), connectedWalls, Grid({  // 49
+  })});
+  levels.push_back({.onStart = Mods(), .spawnWallDelayBase = connectedWalls, .pattern = Grid({  // 49
       "ww..wwww",
       "ww..wwww",
       "ww..wwww",
@@ -901,13 +909,13 @@ std::vector<Level> BuildLevels() {
       "ww..wwww",
       "........",
       "........",
-  }));
+  })});
 
   // Kill-ball rings: a ring's ball is met only by the fifth wave after it, so
   // that wave carries a spare piece (or another kill-ball ring) on its arm's line.
   // 50 and 51: nothing comes at the arm before the second ring, which stands in
   // front of it and takes the first one's ball; only then do spikes need dodging.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 50
+  levels.push_back({.onStart = Mods(), .pattern = Grid({  // 50
       "....s...",
       ".p...p..",
       "...p....",
@@ -916,10 +924,10 @@ std::vector<Level> BuildLevels() {
       "s.......",
       "p.......",
       ".......p",
-  }));
+  })});
   // Each row scores one spike, so no spike can be spared: the last ring fires as
   // the level ends.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 51
+  levels.push_back({.onStart = Mods(), .pattern = Grid({  // 51
       "..p...s.",
       ".....p..",
       ".p......",
@@ -937,10 +945,10 @@ std::vector<Level> BuildLevels() {
       "p.......",
       "......p.",
       ".s..p...",
-  }));
+  })});
   // The wave a ring's balls meet (the fifth after it) holds a spike on each
   // arm's line where the field stands, and one more that scores.
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods(), Grid({  // 52
+  levels.push_back({.players = kArms02, .onStart = Mods(), .pattern = Grid({  // 52
       "pp......",
       "....p...",
       "..s...p.",
@@ -962,10 +970,10 @@ std::vector<Level> BuildLevels() {
       "..p.....",
       ".p.p...p",
       "p.......",
-  }));
+  })});
   // The wave the three balls meet holds a piece on every arm's line where the
   // field stands, and one that scores; the last ring is one of them, never fired.
-  levels.emplace_back(speedNormal, kArms013, kStill, Mods(), Grid({  // 53
+  levels.push_back({.players = kArms013, .onStart = Mods(), .pattern = Grid({  // 53
       ".p......",
       "...p....",
       "....s..p",
@@ -980,8 +988,8 @@ std::vector<Level> BuildLevels() {
       "...p....",
       ".s.p.w.p",
       "....p...",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 54
+  })});
+  levels.push_back({.onStart = Mods(), .pattern = Grid({  // 54
       "www...s.",
       "...www..",
       "s....www",
@@ -1000,13 +1008,14 @@ std::vector<Level> BuildLevels() {
       "s..www..",
       "ww.....w",
       ".s..www.",
-  }));
+  })});
 
   // Arms sliding sideways and diagonally.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRight}), Grid(kSinglesC));  // 55
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveLeftRightOffset}), Grid(kSinglesA));  // 56
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveLeftRightOffset}), Grid(kSinglesB));  // 57
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MoveDiagonal}), Grid({  // 58
+  levels.push_back({.onStart = Mods({MoveLeftRight}), .pattern = Grid(kSinglesC)});  // 55
+  levels.push_back({.onStart = Mods({MoveLeftRightOffset}), .pattern = Grid(kSinglesA)});  // 56
+  levels.push_back({.players = kArms02, .onStart = Mods({MoveLeftRightOffset}),  // 57
+                    .pattern = Grid(kSinglesB)});
+  levels.push_back({.onStart = Mods({MoveDiagonal}), .pattern = Grid({  // 58
       "....p...",
       ".p...p..",
       ".......p",
@@ -1020,8 +1029,8 @@ std::vector<Level> BuildLevels() {
       "......p.",
       "p.p.....",
       "...p....",
-  }));
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 59
+  })});
+  levels.push_back({.players = kArms02, .onStart = Mods({MoveDiagonal}), .pattern = Grid({  // 59
       ".w......",
       ".....w..",
       ".w...w..",
@@ -1035,8 +1044,9 @@ std::vector<Level> BuildLevels() {
       "..w..w..",
       ".....w..",
       ".w....w.",
-  }));
-  levels.emplace_back(speedSlow, kAllArms, kStill, Mods({MoveDiagonal}), Grid({  // 60
+  })});
+  levels.push_back({.speed = speedSlow, .players = kAllArms, .onStart = Mods({MoveDiagonal}),  // 60
+                    .pattern = Grid({
       "p.......",
       "....p...",
       "p...p...",
@@ -1050,8 +1060,9 @@ std::vector<Level> BuildLevels() {
       "p...p...",
       ".....p..",
       "...p...p",
-  }));
-  levels.emplace_back(speedSlow, kArm0, kStill, Mods({MoveLeftRight, EnableCannon}), Grid({  // 61
+  })});
+  levels.push_back({.speed = speedSlow, .onStart = Mods({MoveLeftRight, EnableCannon}),  // 61
+                    .pattern = Grid({
       ".w......",
       "...w....",
       "wwwwwwww",
@@ -1070,11 +1081,11 @@ std::vector<Level> BuildLevels() {
       "...w..w.",
       ".w......",
       "wwwwwwww",
-  }));
+  })});
 
   // Kill balls among pairs of balls: two rings fire early and two more take their
   // balls on the arm's line (nothing makes the field turn before them).
-  levels.emplace_back(Grid({  // 62
+  levels.push_back({.pattern = Grid({  // 62
       "..c.s.c.",
       ".c...c..",
       "...c..sc",
@@ -1088,20 +1099,22 @@ std::vector<Level> BuildLevels() {
       ".c..c...",
       "c.....c.",
       "...c.c..",
-  }));
+  })});
 
   // Breakers with sliding arms (the breaker grids of 40 and 41).
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveInOutLittle}),
-                      defaultSpawnWallDelayBase, kBreaker2, Grid(kBreakerRingsA));  // 63
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveInOutLittle}),
-                      closeWalls, kBreaker0, Grid(kBreakerRingsB));  // 64
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveLeftRight}),
-                      defaultSpawnWallDelayBase, kBreaker2, Grid(kBreakerRingsA));  // 65
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({MoveLeftRight}),
-                      closeWalls, kBreaker0, Grid(kBreakerRingsB));  // 66
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods({MoveInOutLittle}),
+                    .breakers = kBreaker2, .pattern = Grid(kBreakerRingsA)});  // 63
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods({MoveInOutLittle}),
+                    .spawnWallDelayBase = closeWalls, .breakers = kBreaker0,
+                    .pattern = Grid(kBreakerRingsB)});  // 64
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods({MoveLeftRight}),
+                    .breakers = kBreaker2, .pattern = Grid(kBreakerRingsA)});  // 65
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods({MoveLeftRight}),
+                    .spawnWallDelayBase = closeWalls, .breakers = kBreaker0,
+                    .pattern = Grid(kBreakerRingsB)});  // 66
 
   // Diagonal slides with balls and kill balls.
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 67
+  levels.push_back({.players = kArms02, .onStart = Mods({MoveDiagonal}), .pattern = Grid({  // 67
       "c...c...",
       ".c...c..",
       "..c...c.",
@@ -1115,10 +1128,10 @@ std::vector<Level> BuildLevels() {
       ".c.....c",
       "...c.c..",
       "c...c...",
-  }));
+  })});
   // Each ring's balls cross the arms' tracks while the slide has the arms elsewhere;
   // the waves they fly through hold three pieces, so a row keeps one to score.
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MoveDiagonal}), Grid({  // 68
+  levels.push_back({.players = kArms02, .onStart = Mods({MoveDiagonal}), .pattern = Grid({  // 68
       "c.......",
       "....c...",
       "..c...s.",
@@ -1132,10 +1145,10 @@ std::vector<Level> BuildLevels() {
       "cs..c.c.",
       ".c.c...c",
       "c.c..c..",
-  }));
+  })});
   // Edged shapes and kill balls, laid out as 62; at this speed the ball is met
   // by the sixth wave after its ring (the fifth only grazes it).
-  levels.emplace_back(speedEdgyLevels, Grid({  // 69
+  levels.push_back({.speed = speedEdgyLevels, .pattern = Grid({  // 69
       "..e...s.",
       "....e...",
       "...s..e.",
@@ -1149,10 +1162,10 @@ std::vector<Level> BuildLevels() {
       "..e.....",
       ".....e.e",
       "...e....",
-  }));
+  })});
 
   // Fast-turning arms through spiked rings with pauses; slow kill balls for two arms.
-  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Mods(), Grid({  // 70
+  levels.push_back({.rotating = speedRotatingNormal, .onStart = Mods(), .pattern = Grid({  // 70
       "pppppp..",
       "........",
       "..pppppp",
@@ -1162,8 +1175,9 @@ std::vector<Level> BuildLevels() {
       "pppp..pp",
       "........",
       "ppp..ppp",
-  }));
-  levels.emplace_back(speedNormal, kArms02, speedRotatingNormal, Mods(), Grid({  // 71
+  })});
+  levels.push_back({.players = kArms02, .rotating = speedRotatingNormal, .onStart = Mods(),  // 71
+                    .pattern = Grid({
       "pp..pp..",
       "........",
       ".pp..pp.",
@@ -1173,10 +1187,10 @@ std::vector<Level> BuildLevels() {
       "p..pp..p",
       "........",
       "pp..pp..",
-  }));
+  })});
   // Slow: the balls meet the third wave on, whose two rings stand on the arms' lines;
   // each row's one spike must score, so the last ring may only fire as the level ends.
-  levels.emplace_back(speedSlow, kArms02, kStill, Mods(), Grid({  // 72
+  levels.push_back({.speed = speedSlow, .players = kArms02, .onStart = Mods(), .pattern = Grid({  // 72
       "..p.....",
       "......p.",
       "........",
@@ -1187,11 +1201,11 @@ std::vector<Level> BuildLevels() {
       ".......p",
       "p.......",
       "..s..p..",
-  }));
+  })});
 
   // Unbreakable segments: cannons (73-76) and breakers (77-79) open only the
   // plain ones.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 73
+  levels.push_back({.onStart = Mods({EnableCannon}), .pattern = Grid({  // 73
       "wwww....",
       "uuu.uuu.",
       "..wwww..",
@@ -1204,8 +1218,8 @@ std::vector<Level> BuildLevels() {
       "..www...",
       "uuuwuuuw",
       "....www.",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 74
+  })});
+  levels.push_back({.onStart = Mods({EnableCannon}), .pattern = Grid({  // 74
       "www.....",
       "uuuuwuuu",
       ".....www",
@@ -1218,8 +1232,8 @@ std::vector<Level> BuildLevels() {
       "uuwuuuwu",
       ".ww.....",
       "w...w...",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 75
+  })});
+  levels.push_back({.onStart = Mods({EnableCannon}), .pattern = Grid({  // 75
       "ppp.p...",
       "uuuwuuuw",
       "...ppp.p",
@@ -1239,8 +1253,9 @@ std::vector<Level> BuildLevels() {
       "ppp....p",
       "uuuwuuuw",
       "..ppp.p.",
-  }));
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods({EnableCannon}), Grid({  // 76
+  })});
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods({EnableCannon}),  // 76
+                    .pattern = Grid({
       "..wwww..",
       "uuu.uuu.",
       "wwww....",
@@ -1253,8 +1268,8 @@ std::vector<Level> BuildLevels() {
       "...www..",
       "uwuuuwuu",
       ".www....",
-  }));
-  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), defaultSpawnWallDelayBase, kBreaker2, Grid({  // 77
+  })});
+  levels.push_back({.speed = speedSlow, .onStart = Mods(), .breakers = kBreaker2, .pattern = Grid({  // 77
       "uuuwwwww",
       "ww......",
       "....ww..",
@@ -1269,8 +1284,8 @@ std::vector<Level> BuildLevels() {
       "uwwwwwuu",
       "..w...w.",
       "...w....",
-  }));
-  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), defaultSpawnWallDelayBase, kBreaker2, Grid({  // 78
+  })});
+  levels.push_back({.speed = speedSlow, .onStart = Mods(), .breakers = kBreaker2, .pattern = Grid({  // 78
       "uuuuuwww",
       "ww......",
       "....ww..",
@@ -1285,9 +1300,9 @@ std::vector<Level> BuildLevels() {
       ".....ww.",
       "uwwwuuuu",
       "w.......",
-  }));
-  levels.emplace_back(speedSlow, kArm0, speedRotatingSlow, Mods(),
-                      defaultSpawnWallDelayBase, kBreaker2, Grid({  // 79
+  })});
+  levels.push_back({.speed = speedSlow, .rotating = speedRotatingSlow, .onStart = Mods(),  // 79
+                    .breakers = kBreaker2, .pattern = Grid({
       "uuuuwwww",
       "wwwwuuuu",
       "uuuuwwww",
@@ -1296,16 +1311,16 @@ std::vector<Level> BuildLevels() {
       "wwwwuuuu",
       "uuuuwwww",
       "wwwwuuuu",
-  }));
+  })});
 
   // Enemies: a cannon shot must be turned onto each of them.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 80
+  levels.push_back({.onStart = Mods({EnableCannon}), .pattern = Grid({  // 80
       ".w..a.w.",
       "........",
       "........",
       "........",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 81
+  })});
+  levels.push_back({.onStart = Mods({EnableCannon}), .pattern = Grid({  // 81
       "....a...",
       "..a.....",
       "........",
@@ -1326,17 +1341,17 @@ std::vector<Level> BuildLevels() {
       "..ww..ww",
       "ww..ww..",
       ".ww..ww.",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon}), Grid({  // 82
+  })});
+  levels.push_back({.onStart = Mods({EnableCannon}), .pattern = Grid({  // 82
       "a...a...",
       "..ww....",
       "......a.",
       "ww......",
       "..a..ww.",
-  }));
+  })});
 
   // Wide arms: the grids keep gaps of two or more sectors.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide}), Grid({  // 83
+  levels.push_back({.onStart = Mods({MakeWide}), .pattern = Grid({  // 83
       "ppppp...",
       "........",
       "...pppp.",
@@ -1346,8 +1361,8 @@ std::vector<Level> BuildLevels() {
       "..ppppp.",
       "........",
       "pppp....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide}), Grid({  // 84
+  })});
+  levels.push_back({.onStart = Mods({MakeWide}), .pattern = Grid({  // 84
       "ww......",
       "....ww..",
       ".ww.....",
@@ -1359,8 +1374,8 @@ std::vector<Level> BuildLevels() {
       "ww......",
       "....ww..",
       "..ww....",
-  }));
-  levels.emplace_back(speedEdgyLevels, kArm0, kStill, Mods({MakeWide}), Grid({  // 85
+  })});
+  levels.push_back({.speed = speedEdgyLevels, .onStart = Mods({MakeWide}), .pattern = Grid({  // 85
       "w.......",
       ".....w..",
       "..w.....",
@@ -1374,8 +1389,8 @@ std::vector<Level> BuildLevels() {
       ".w......",
       ".....w..",
       "..w.....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide, OffsetLong}), Grid({  // 86
+  })});
+  levels.push_back({.onStart = Mods({MakeWide, OffsetLong}), .pattern = Grid({  // 86
       ".ww.....",
       "..ww....",
       "....ww..",
@@ -1387,8 +1402,9 @@ std::vector<Level> BuildLevels() {
       "...ww...",
       ".w.....w",
       "..ww....",
-  }));
-  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Mods({MakeWide, OffsetLong}), Grid({  // 87
+  })});
+  levels.push_back({.rotating = speedRotatingNormal, .onStart = Mods({MakeWide, OffsetLong}),  // 87
+                    .pattern = Grid({
       "......ww",
       "....ww..",
       "..ww....",
@@ -1400,8 +1416,8 @@ std::vector<Level> BuildLevels() {
       "w......w",
       "...ww...",
       "......ww",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({MakeWide, MoveInOut}), Grid({  // 88
+  })});
+  levels.push_back({.onStart = Mods({MakeWide, MoveInOut}), .pattern = Grid({  // 88
       "..w.....",
       ".ww.....",
       "......w.",
@@ -1415,11 +1431,12 @@ std::vector<Level> BuildLevels() {
       "...w....",
       ".w.....w",
       "....w...",
-  }));
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({MakeWide, MoveInOut}), Grid(kSinglesC));  // 89
+  })});
+  levels.push_back({.players = kArms02, .onStart = Mods({MakeWide, MoveInOut}),  // 89
+                    .pattern = Grid(kSinglesC)});
 
   // Enemies for a sliding cannon.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 90
+  levels.push_back({.onStart = Mods({EnableCannon, MoveLeftRight}), .pattern = Grid({  // 90
       "..a.....",
       "......a.",
       "ww..ww.a",
@@ -1429,11 +1446,11 @@ std::vector<Level> BuildLevels() {
       "w...ww..",
       ".www....",
       "..ww..ww",
-  }));
+  })});
 
   // Moving segments swing to a new heading when small: their rows hold at most four,
   // side by side, so a wide gap is left wherever they land.
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 91
+  levels.push_back({.onStart = Mods(), .pattern = Grid({  // 91
       "mmm.....",
       "........",
       "....mmmm",
@@ -1443,8 +1460,8 @@ std::vector<Level> BuildLevels() {
       ".....mmm",
       "mmmm....",
       "...mmm..",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 92
+  })});
+  levels.push_back({.onStart = Mods(), .pattern = Grid({  // 92
       "mmmm....",
       "....mmmm",
       "..mmmm..",
@@ -1460,16 +1477,16 @@ std::vector<Level> BuildLevels() {
       ".mmmm...",
       "m....mmm",
       "...mmmm.",
-  }));
-  levels.emplace_back(speedNormal, kArm0, speedRotatingNormal, Mods(), Grid({  // 93
+  })});
+  levels.push_back({.rotating = speedRotatingNormal, .onStart = Mods(), .pattern = Grid({  // 93
       "mmmm....",
       "....mmmm",
       "..mmmm..",
       "mm....mm",
       ".mmmm...",
       "m....mmm",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods(), Grid({  // 94
+  })});
+  levels.push_back({.onStart = Mods(), .pattern = Grid({  // 94
       "mmmm....",
       "....mmmm",
       "..mmmm..",
@@ -1485,8 +1502,8 @@ std::vector<Level> BuildLevels() {
       "mm..ww..",
       "....mmmm",
       ".mmmm...",
-  }));
-  levels.emplace_back(speedNormal, kArm0, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 95
+  })});
+  levels.push_back({.onStart = Mods({EnableCannon, MoveLeftRight}), .pattern = Grid({  // 95
       "mmm.www.",
       "www.mmm.",
       ".mmm.www",
@@ -1497,10 +1514,11 @@ std::vector<Level> BuildLevels() {
       "m.www.mm",
       ".mmm.www",
       "www.mmm.",
-  }));
+  })});
 
   // Breakers with very close walls of unbreakable, plain and moving segments.
-  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), veryCloseWalls, kBreaker2, Grid({  // 96
+  levels.push_back({.speed = speedSlow, .onStart = Mods(), .spawnWallDelayBase = veryCloseWalls,  // 96
+                    .breakers = kBreaker2, .pattern = Grid({
       "uuuuuwww",
       ".ww.....",
       "w......w",
@@ -1515,8 +1533,9 @@ std::vector<Level> BuildLevels() {
       "......ww",
       "uwwwuuuu",
       "...w....",
-  }));
-  levels.emplace_back(speedSlow, kArm0, kStill, Mods(), veryCloseWalls, kBreaker2, Grid({  // 97
+  })});
+  levels.push_back({.speed = speedSlow, .onStart = Mods(), .spawnWallDelayBase = veryCloseWalls,  // 97
+                    .breakers = kBreaker2, .pattern = Grid({
       "mmm.....",
       "uuuuuwww",
       "....mmm.",
@@ -1531,10 +1550,11 @@ std::vector<Level> BuildLevels() {
       "wuuuuuww",
       "..mmm...",
       "....mmm.",
-  }));
+  })});
 
   // The finale: two sliding cannons.
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 98
+  levels.push_back({.players = kArms02, .onStart = Mods({EnableCannon, MoveLeftRight}),  // 98
+                    .pattern = Grid({
       "ww..ww..",
       "..ww..ww",
       "ww..ww..",
@@ -1547,8 +1567,9 @@ std::vector<Level> BuildLevels() {
       "..ww..ww",
       "ww..ww..",
       "..ww..ww",
-  }));
-  levels.emplace_back(speedNormal, kArms02, kStill, Mods({EnableCannon, MoveLeftRight}), Grid({  // 99
+  })});
+  levels.push_back({.players = kArms02, .onStart = Mods({EnableCannon, MoveLeftRight}),  // 99
+                    .pattern = Grid({
       ".ww..a..",
       "...a....",
       "......a.",
@@ -1565,7 +1586,7 @@ std::vector<Level> BuildLevels() {
       "..ww..ww",
       "ww..ww..",
       "..ww..ww",
-  }));
+  })});
   // clang-format on
 
   return levels;

@@ -1,50 +1,14 @@
 #include "levels/level.h"
 
-#include <utility>
-
 namespace rf {
 
 namespace {
-
-constexpr std::array<bool, kArms> kArmZeroOnly{true, false, false, false};
-constexpr std::array<bool, kArms> kNoBreakers{false, false, false, false};
 
 // Letters by code; index = code.
 constexpr std::string_view kLetters = ".wbltecpsuam";
 static_assert(kLetters.size() == piece::kCount);
 
 }  // namespace
-
-// Every shorter constructor fills in the defaults and hands on to the full one,
-// which moves the arrays in rather than copying them.
-Level::Level(std::vector<Row> pat) : Level(speedNormal, std::move(pat)) {}
-
-Level::Level(float levelSpeed, std::vector<Row> pat) : Level(levelSpeed, kArmZeroOnly, std::move(pat)) {}
-
-Level::Level(float levelSpeed, std::array<bool, kArms> arms, std::vector<Row> pat)
-    : Level(levelSpeed, arms, 0.0f, std::move(pat)) {}
-
-Level::Level(float levelSpeed, std::array<bool, kArms> arms, float turnRate, std::vector<Row> pat)
-    : Level(levelSpeed, arms, turnRate, std::nullopt, std::move(pat)) {}
-
-Level::Level(float levelSpeed, std::array<bool, kArms> arms, float turnRate,
-             std::optional<std::vector<OnStart>> func, std::vector<Row> pat)
-    : Level(levelSpeed, arms, turnRate, std::move(func), defaultSpawnWallDelayBase, std::move(pat)) {}
-
-Level::Level(float levelSpeed, std::array<bool, kArms> arms, float turnRate,
-             std::optional<std::vector<OnStart>> func, float delayBase, std::vector<Row> pat)
-    : Level(levelSpeed, arms, turnRate, std::move(func), delayBase, kNoBreakers, std::move(pat)) {}
-
-Level::Level(float levelSpeed, std::array<bool, kArms> arms, float turnRate,
-             std::optional<std::vector<OnStart>> func, float delayBase, std::array<bool, kArms> breakerFlags,
-             std::vector<Row> pat)
-    : pattern(std::move(pat)),
-      speed(levelSpeed),
-      players(arms),
-      rotating(turnRate),
-      onStart(std::move(func)),
-      spawnWallDelayBase(delayBase),
-      breakers(breakerFlags) {}
 
 char PieceLetter(PieceCode code) {
   if (code < 0 || code >= piece::kCount) return '?';

@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace eng {
-class GameObject;
-}
+#include "engine/core/math.h"
 
 namespace rf {
 
@@ -54,41 +52,48 @@ inline constexpr float connectedWalls = 0.06f;
 inline constexpr int kSectors = 8;
 inline constexpr int kArms = 4;
 
-// The four player-arm objects in their fixed order 0..3.
-using PlayerArms = std::array<eng::GameObject*, kArms>;
-
-struct Level {
-  // A start modifier: a named plain function over the four arms.
-  struct OnStart {
-    std::string_view name;
-    void (*fn)(const PlayerArms&) = nullptr;
-    void operator()(const PlayerArms& arms) const {
-      if (fn) fn(arms);
-    }
+// A start modifier: what a level does to its arms once at level start, kept as
+// plain data so that a level needs nothing from the arena (arena/arm_modifiers
+// applies it). Vectors are in the arm's own frame and units: x sideways
+// (negative = the arm's left), y up, z along the arm. A zero vector leaves its
+// step out.
+struct StartModifier {
+  enum class Kind : std::uint8_t {
+    Cannon,        // the arm becomes a cannon
+    Grow,          // `size` is added to the arm's scale (half of it moves the arm), then `shift`
+    Shift,         // `shift` is added to the arm's position
+    Slide,         // `shift`, then an endless slide over `slide`, then `shiftAfter`
+    SlideTurning,  // an endless slide over `slide` while turning at `turnRate`
   };
+
+  std::string_view name{};  // what the catalogue's listing calls it
+  Kind kind = Kind::Shift;
+  eng::Vec3 size{};
+  eng::Vec3 shift{};
+  eng::Vec3 slide{};
+  // Added once the slide's target is fixed, so the target stays where it was.
+  eng::Vec3 shiftAfter{};
+  float turnRate = 0.0f;  // degrees per second
+  // Arm 0 alone; otherwise all four, whether or not the level activates them.
+  bool firstArmOnly = false;
+
+  constexpr bool operator==(const StartModifier&) const = default;
+};
+
+// One level. The catalogue writes each as a designated initializer and leaves
+// out whatever keeps its default.
+struct Level {
   using Row = std::array<PieceCode, kSectors>;
 
-  std::vector<Row> pattern;
   float speed = speedNormal;
   std::array<bool, kArms> players{true, false, false, false};
-  float rotating = 0.0f;
-  // nullopt and an empty list both mean "no modifiers".
-  std::optional<std::vector<OnStart>> onStart;
+  float rotating = 0.0f;  // degrees per second, for every active arm and breaker
+  // Run in order at level start. nullopt and an empty list both mean "none".
+  std::optional<std::vector<StartModifier>> onStart{};
   float spawnWallDelayBase = defaultSpawnWallDelayBase;
   std::array<bool, kArms> breakers{false, false, false, false};
-
-  Level() = default;
-  explicit Level(std::vector<Row> pat);
-  Level(float speed, std::vector<Row> pat);
-  Level(float speed, std::array<bool, kArms> players, std::vector<Row> pat);
-  Level(float speed, std::array<bool, kArms> players, float rotating, std::vector<Row> pat);
-  Level(float speed, std::array<bool, kArms> players, float rotating,
-        std::optional<std::vector<OnStart>> func, std::vector<Row> pat);
-  Level(float speed, std::array<bool, kArms> players, float rotating,
-        std::optional<std::vector<OnStart>> func, float spawnWallDelayBase, std::vector<Row> pat);
-  Level(float speed, std::array<bool, kArms> players, float rotating,
-        std::optional<std::vector<OnStart>> func, float spawnWallDelayBase,
-        std::array<bool, kArms> breakers, std::vector<Row> pat);
+  // Last, so that a level's numbers read before its long grid.
+  std::vector<Row> pattern{};
 
   int Waves() const { return static_cast<int>(pattern.size()); }
 };

@@ -1,68 +1,56 @@
 #pragma once
-// The start modifiers a level can list: each reshapes or animates the four
-// player arms once at level start. The catalogue only needs their names and
-// entry points; the bodies (start_modifiers.cpp) drive the arm component.
+// The start modifiers a level can list, each a named set of numbers for the
+// arms (see StartModifier in level.h). Lengths, shifts and slides are in the
+// arm's own units, which the arms' frame halves on screen.
 #include <array>
 
-#include "engine/core/math.h"
 #include "levels/level.h"
 
 namespace rf {
 
-// The shared loops: SetRelativeSize / SetOffset on every arm in index order.
-void MakeLongHelper(const PlayerArms& players, eng::Vec3 length);
-void OffsetHelper(const PlayerArms& players, eng::Vec3 length);
-
-// Entry points, one per modifier. Each gets all four arms in their fixed order,
-// whether or not the level activates them.
-namespace start_modifier_fns {
-void EnableCannon(const PlayerArms& players);
-void MakeLongShort(const PlayerArms& players);
-void MakeLong(const PlayerArms& players);
-void MakeLonger(const PlayerArms& players);
-void MakeWide(const PlayerArms& players);
-void OffsetLong(const PlayerArms& players);
-void OffsetLongTop(const PlayerArms& players);
-void MoveInOut(const PlayerArms& players);
-void MoveInOutLittle(const PlayerArms& players);
-void MoveLeftRight(const PlayerArms& players);
-void MoveLeftRightOffset(const PlayerArms& players);
-void MoveDiagonal(const PlayerArms& players);
-void MoveInOutRotate(const PlayerArms& players);
-}  // namespace start_modifier_fns
-
-// The modifiers as the catalogue lists them.
 namespace modifiers {
-inline constexpr Level::OnStart EnableCannon{"EnableCannon", &start_modifier_fns::EnableCannon};
-inline constexpr Level::OnStart MakeLongShort{"MakeLongShort", &start_modifier_fns::MakeLongShort};
-inline constexpr Level::OnStart MakeLong{"MakeLong", &start_modifier_fns::MakeLong};
-inline constexpr Level::OnStart MakeLonger{"MakeLonger", &start_modifier_fns::MakeLonger};
-inline constexpr Level::OnStart MakeWide{"MakeWide", &start_modifier_fns::MakeWide};
-inline constexpr Level::OnStart OffsetLong{"OffsetLong", &start_modifier_fns::OffsetLong};
-inline constexpr Level::OnStart OffsetLongTop{"OffsetLongTop", &start_modifier_fns::OffsetLongTop};
-inline constexpr Level::OnStart MoveInOut{"MoveInOut", &start_modifier_fns::MoveInOut};
-inline constexpr Level::OnStart MoveInOutLittle{"MoveInOutLittle", &start_modifier_fns::MoveInOutLittle};
-inline constexpr Level::OnStart MoveLeftRight{"MoveLeftRight", &start_modifier_fns::MoveLeftRight};
-inline constexpr Level::OnStart MoveLeftRightOffset{"MoveLeftRightOffset",
-                                                    &start_modifier_fns::MoveLeftRightOffset};
-inline constexpr Level::OnStart MoveDiagonal{"MoveDiagonal", &start_modifier_fns::MoveDiagonal};
-inline constexpr Level::OnStart MoveInOutRotate{"MoveInOutRotate", &start_modifier_fns::MoveInOutRotate};
+using Kind = StartModifier::Kind;
+
+inline constexpr StartModifier EnableCannon{.name = "EnableCannon", .kind = Kind::Cannon};
+inline constexpr StartModifier MakeLongShort{.name = "MakeLongShort", .kind = Kind::Grow, .size = {0, 0, 1.5f}};
+inline constexpr StartModifier MakeLong{.name = "MakeLong", .kind = Kind::Grow, .size = {0, 0, 3}};
+inline constexpr StartModifier MakeLonger{.name = "MakeLonger", .kind = Kind::Grow, .size = {0, 0, 5}};
+// Widens by 3 and shifts half of that back, so the arm widens about its middle.
+inline constexpr StartModifier MakeWide{
+    .name = "MakeWide", .kind = Kind::Grow, .size = {3, 0, 0}, .shift = {-1.5f, 0, 0}};
+inline constexpr StartModifier OffsetLong{.name = "OffsetLong", .kind = Kind::Shift, .shift = {0, 0, 6}};
+inline constexpr StartModifier OffsetLongTop{
+    .name = "OffsetLongTop", .kind = Kind::Shift, .shift = {0, 6, 0}, .firstArmOnly = true};
+inline constexpr StartModifier MoveInOut{.name = "MoveInOut", .kind = Kind::Slide, .slide = {0, 0, 5}};
+inline constexpr StartModifier MoveInOutLittle{.name = "MoveInOutLittle", .kind = Kind::Slide, .slide = {0, 0, 3}};
+// From 4 to the arm's left, 8 across to 4 to its right and back.
+inline constexpr StartModifier MoveLeftRight{
+    .name = "MoveLeftRight", .kind = Kind::Slide, .shift = {-4, 0, 0}, .slide = {8, 0, 0}};
+inline constexpr StartModifier MoveLeftRightOffset{
+    .name = "MoveLeftRightOffset", .kind = Kind::Slide, .shift = {-4, 0, 3}, .slide = {8, 0, 0}};
+// The outward shift comes after the slide's target is fixed, so the arm slides
+// from 6 out at its left to its plain line at its right: a diagonal.
+inline constexpr StartModifier MoveDiagonal{.name = "MoveDiagonal",
+                                            .kind = Kind::Slide,
+                                            .shift = {-4, 0, 0},
+                                            .slide = {8, 0, 0},
+                                            .shiftAfter = {0, 0, 6}};
+inline constexpr StartModifier MoveInOutRotate{
+    .name = "MoveInOutRotate", .kind = Kind::SlideTurning, .slide = {0, 0, 5}, .turnRate = 100};
 
 // All thirteen, in a fixed order.
-inline constexpr std::array<Level::OnStart, 13> kAll{
+inline constexpr std::array<StartModifier, 13> kAll{
     EnableCannon,        MakeLongShort, MakeLong,       MakeLonger,      MakeWide,
     OffsetLong,          OffsetLongTop, MoveInOut,      MoveInOutLittle, MoveLeftRight,
     MoveLeftRightOffset, MoveDiagonal,  MoveInOutRotate};
 
 // True for the modifiers that set the arms sliding (they stop the arms' turning).
-constexpr bool Slides(const Level::OnStart& modifier) {
-  return modifier.fn == MoveInOut.fn || modifier.fn == MoveInOutLittle.fn ||
-         modifier.fn == MoveLeftRight.fn || modifier.fn == MoveLeftRightOffset.fn ||
-         modifier.fn == MoveDiagonal.fn || modifier.fn == MoveInOutRotate.fn;
+constexpr bool Slides(const StartModifier& modifier) {
+  return modifier.kind == Kind::Slide || modifier.kind == Kind::SlideTurning;
 }
 }  // namespace modifiers
 
-// True when the level lists this modifier (by entry point).
-bool HasModifier(const Level& level, const Level::OnStart& modifier);
+// True when the level lists this modifier.
+bool HasModifier(const Level& level, const StartModifier& modifier);
 
 }  // namespace rf

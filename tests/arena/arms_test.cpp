@@ -1,12 +1,14 @@
 // The player arms: contact rule, death, pause, revive, cannons and the start modifiers.
 #include <optional>
 
+#include "arena/arm_modifiers.h"
 #include "arena/character_controller_physics.h"
 #include "arena/player.h"
 #include "engine/physics/physics.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
 #include "levels/catalogue.h"
+#include "levels/start_modifiers.h"
 #include "levels/tags.h"
 #include "scenes/templates.h"
 #include "tests/game/game_fixture.h"
@@ -179,6 +181,57 @@ TEST_F(Arms, ModifiersAddUpAndTheNextLevelsResetUndoesThem) {
   EXPECT_TRUE(Arm(2).activeSelf());
   EXPECT_EQ(ArmPlayer(2).transform().localScale(), eng::Vec3(1, 1, 1));
   EXPECT_EQ(ArmPlayer(2).transform().localPosition(), ArmPlayer(2).InitPos());
+}
+
+TEST_F(Arms, EachStartModifierReshapesTheArmsInTheirOwnFrame) {
+  // Vectors in the arm's own frame: x to its right, y up, z out along it.
+  struct Case {
+    StartModifier modifier;
+    eng::Vec3 grown, shifted;
+    bool cannon, slides, everyArm = true;
+  };
+  using namespace modifiers;
+  const Case cases[] = {
+      {EnableCannon, {}, {}, true, false},
+      {MakeLongShort, {0, 0, 1.5f}, {0, 0, 0.75f}, false, false},
+      {MakeLong, {0, 0, 3}, {0, 0, 1.5f}, false, false},
+      {MakeLonger, {0, 0, 5}, {0, 0, 2.5f}, false, false},
+      {MakeWide, {3, 0, 0}, {}, false, false},  // about its middle
+      {OffsetLong, {}, {0, 0, 6}, false, false},
+      {OffsetLongTop, {}, {0, 6, 0}, false, false, false},
+      {MoveInOut, {}, {}, false, true},
+      {MoveInOutLittle, {}, {}, false, true},
+      {MoveLeftRight, {}, {-4, 0, 0}, false, true},
+      {MoveLeftRightOffset, {}, {-4, 0, 3}, false, true},
+      {MoveDiagonal, {}, {-4, 0, 6}, false, true},
+      {MoveInOutRotate, {}, {}, false, true},
+  };
+  static_assert(std::size(cases) == kAll.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.modifier.name));
+    ApplyStartModifier(c.modifier, PlayerArms{});  // no arms: nothing to touch
+    Boot(1);  // arm 0 alone, still, no modifiers
+    ApplyStartModifier(c.modifier, {&Arm(0), &Arm(1), &Arm(2), &Arm(3)});
+    // Arm 0's axes are the arms frame's; arm 1, a quarter turn on, points its
+    // z along the frame's +x and its x along -z. Arm 1 is not in the level.
+    const Player& first = ArmPlayer(0);
+    const Player& turned = ArmPlayer(1);
+    const eng::Vec3 moved0 = first.transform().localPosition() - first.InitPos();
+    const eng::Vec3 moved1 = turned.transform().localPosition() - turned.InitPos();
+    const eng::Vec3 shifted1 = c.everyArm ? eng::Vec3{c.shifted.z, c.shifted.y, -c.shifted.x} : eng::Vec3{};
+    for (int axis = 0; axis < 3; ++axis) {
+      auto at = [axis](eng::Vec3 v) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+      EXPECT_NEAR(at(first.transform().localScale()), 1 + at(c.grown), 1e-5) << "axis " << axis;
+      EXPECT_NEAR(at(turned.transform().localScale()), 1 + at(c.everyArm ? c.grown : eng::Vec3{}), 1e-5)
+          << "axis " << axis;
+      EXPECT_NEAR(at(moved0), at(c.shifted), 1e-4) << "axis " << axis;
+      EXPECT_NEAR(at(moved1), at(shifted1), 1e-4) << "axis " << axis;
+    }
+    EXPECT_EQ(first.IsCannon(), c.cannon);
+    EXPECT_EQ(turned.IsCannon(), c.cannon && c.everyArm);
+    EXPECT_EQ(first.MovingInOutTween() != -1, c.slides);
+    EXPECT_EQ(turned.MovingInOutTween() != -1, c.slides && c.everyArm);
+  }
 }
 
 TEST_F(Arms, MoveDiagonalSlidesToATargetSixUnitsBackFromWhereItEnds) {

@@ -25,7 +25,7 @@ std::string Flags(const std::array<bool, kArms>& flags) {
 std::string ModifierNames(const Level& level) {
   std::string s;
   if (!level.onStart) return s;
-  for (const Level::OnStart& m : *level.onStart) {
+  for (const StartModifier& m : *level.onStart) {
     if (!s.empty()) s += " + ";
     s += m.name;
   }
@@ -254,7 +254,7 @@ bool OpenedByCannonOrBreaker(const Level& level) {
 
 bool Slides(const Level& level) {
   return level.onStart && std::any_of(level.onStart->begin(), level.onStart->end(),
-                                      [](const Level::OnStart& m) { return modifiers::Slides(m); });
+                                      [](const StartModifier& m) { return modifiers::Slides(m); });
 }
 
 bool ShareTurn(const std::vector<int>& a, const std::vector<int>& b) {

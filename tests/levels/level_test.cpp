@@ -1,5 +1,5 @@
-// The level record: constructor defaults, piece letters, row text and the
-// level count.
+// The level record: field defaults, piece letters, row text and the level
+// count; the start modifiers' table.
 #include "levels/level.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ std::vector<Level::Row> Rows(std::initializer_list<const char*> texts) {
   return rows;
 }
 
-TEST(Level, ShortConstructorsFillInTheDefaults) {
-  const Level one(Rows({"www....."}));
+TEST(Level, FieldsLeftOutKeepTheirDefaults) {
+  const Level one{.pattern = Rows({"www....."})};
   EXPECT_EQ(one.speed, 0.45f);
   EXPECT_EQ(one.players, (std::array<bool, kArms>{true, false, false, false}));
   EXPECT_EQ(one.rotating, 0.0f);
@@ -34,7 +34,10 @@ TEST(Level, ShortConstructorsFillInTheDefaults) {
   EXPECT_EQ(one.breakers, (std::array<bool, kArms>{false, false, false, false}));
   EXPECT_EQ(one.Waves(), 1);
 
-  const Level turning(speedFast, {false, true, false, true}, -speedRotatingSlow, Rows({"w......."}));
+  const Level turning{.speed = speedFast,
+                      .players = {false, true, false, true},
+                      .rotating = -speedRotatingSlow,
+                      .pattern = Rows({"w......."})};
   EXPECT_EQ(turning.speed, 0.8f);
   EXPECT_EQ(turning.players, (std::array<bool, kArms>{false, true, false, true}));
   EXPECT_EQ(turning.rotating, -30.0f);
@@ -42,16 +45,21 @@ TEST(Level, ShortConstructorsFillInTheDefaults) {
   EXPECT_EQ(turning.spawnWallDelayBase, defaultSpawnWallDelayBase);
 
   // An explicit empty list stays a list: it is not the same record as no list.
-  const Level listed(speedNormal, {true, false, false, false}, 0.0f, std::vector<Level::OnStart>{},
-                     connectedWalls, Rows({"w......."}));
+  const Level listed{.onStart = std::vector<StartModifier>{},
+                     .spawnWallDelayBase = connectedWalls,
+                     .pattern = Rows({"w......."})};
   ASSERT_TRUE(listed.onStart.has_value());
   EXPECT_TRUE(listed.onStart->empty());
   EXPECT_EQ(listed.spawnWallDelayBase, 0.06f);
   EXPECT_EQ(listed.breakers, (std::array<bool, kArms>{false, false, false, false}));
 
-  const Level full(speedSlow, {true, false, false, false}, speedRotatingNormal,
-                   std::vector<Level::OnStart>{modifiers::MakeWide, modifiers::OffsetLong}, closeWalls,
-                   {true, false, true, false}, Rows({"wwwwwwww", "........"}));
+  const Level full{.speed = speedSlow,
+                   .players = {true, false, false, false},
+                   .rotating = speedRotatingNormal,
+                   .onStart = std::vector<StartModifier>{modifiers::MakeWide, modifiers::OffsetLong},
+                   .spawnWallDelayBase = closeWalls,
+                   .breakers = {true, false, true, false},
+                   .pattern = Rows({"wwwwwwww", "........"})};
   EXPECT_EQ(full.rotating, 100.0f);
   ASSERT_EQ(full.onStart->size(), 2u);
   EXPECT_EQ((*full.onStart)[1].name, "OffsetLong");
@@ -95,7 +103,7 @@ TEST(Level, CountIsOnePerWaveOfOrdinaryPiecesPlusOnePerEnemy) {
       {"a kill-ball ring beside a segment", Rows({"s...w..."}), 1},
       {"no rows", {}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(LevelCount(Level(c.rows)), c.count) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(LevelCount(Level{.pattern = c.rows}), c.count) << c.what;
 
   struct Catalogued {
     int index;
@@ -113,26 +121,24 @@ TEST(Level, CountIsOnePerWaveOfOrdinaryPiecesPlusOnePerEnemy) {
   }
 }
 
-TEST(StartModifiers, EachIsNamedAfterItselfAndCallable) {
+TEST(StartModifiers, EachIsNamedAfterItselfAndDoesSomethingOfItsOwn) {
   std::vector<std::string_view> names;
-  for (const Level::OnStart& m : modifiers::kAll) {
-    EXPECT_NE(m.fn, nullptr) << m.name;
-    names.push_back(m.name);
-    const PlayerArms none{};
-    m(none);  // no arms yet: must not touch anything
-  }
+  for (const StartModifier& m : modifiers::kAll) names.push_back(m.name);
   const std::vector<std::string_view> expected = {
       "EnableCannon",        "MakeLongShort", "MakeLong",       "MakeLonger",      "MakeWide",
       "OffsetLong",          "OffsetLongTop", "MoveInOut",      "MoveInOutLittle", "MoveLeftRight",
       "MoveLeftRightOffset", "MoveDiagonal",  "MoveInOutRotate"};
   EXPECT_EQ(names, expected);
-  std::vector<void (*)(const PlayerArms&)> fns;
-  for (const Level::OnStart& m : modifiers::kAll) fns.push_back(m.fn);
-  std::sort(fns.begin(), fns.end());
-  EXPECT_EQ(std::adjacent_find(fns.begin(), fns.end()), fns.end()) << "two share an entry point";
+  // Two names for the same numbers would be a slip in the table.
+  for (std::size_t i = 0; i < modifiers::kAll.size(); ++i)
+    for (std::size_t j = i + 1; j < modifiers::kAll.size(); ++j) {
+      StartModifier a = modifiers::kAll[i], b = modifiers::kAll[j];
+      a.name = b.name = {};
+      EXPECT_NE(a, b) << names[i] << " and " << names[j] << " do the same";
+    }
 
   int sliding = 0;
-  for (const Level::OnStart& m : modifiers::kAll) sliding += modifiers::Slides(m) ? 1 : 0;
+  for (const StartModifier& m : modifiers::kAll) sliding += modifiers::Slides(m) ? 1 : 0;
   EXPECT_EQ(sliding, 6);
   EXPECT_FALSE(modifiers::Slides(modifiers::OffsetLong));
   EXPECT_TRUE(modifiers::Slides(modifiers::MoveDiagonal));

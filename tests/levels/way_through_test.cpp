@@ -9,7 +9,7 @@ namespace rf {
 namespace {
 
 Level OneRow(const char* text, std::array<bool, kArms> arms) {
-  return Level(speedNormal, arms, {ParseRow(text).value()});
+  return Level{.players = arms, .pattern = {ParseRow(text).value()}};
 }
 
 TEST(WayThrough, ClearTurnsFollowTheArmGeometry) {
