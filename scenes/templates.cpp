@@ -11,6 +11,7 @@
 #include "engine/render/shape_renderer.h"
 #include "engine/tween/tween.h"
 #include "levels/tags.h"
+#include "scenes/object_names.h"
 #include "scenes/sounds.h"
 
 namespace rf::scene {
@@ -148,7 +149,7 @@ eng::Template UnbreakableRing() {
 
 eng::Template EnemyPiece() {
   return [](eng::GameObject& o) {
-    Piece(o, 'a', "enemy");
+    Piece(o, 'a', names::kEnemy.data());
     o.AddTag(Tag::DontColor);
     eng::GameObject& body = ChildAt(o, "enemy body", {0, 0, kPieceMid});
     auto& r = body.AddComponent<eng::ShapeRenderer>();
