@@ -1,6 +1,6 @@
 #include "arena/arm_modifiers.h"
 
-#include "arena/player.h"
+#include "arena/arm.h"
 
 namespace rf {
 
@@ -10,7 +10,7 @@ constexpr eng::Vec3 kNone{};
 
 // Each arm's steps touch only that arm, so doing one arm fully before the next
 // leaves the same arms as doing each step on all of them in turn.
-void ApplyToArm(const StartModifier& m, Player& arm) {
+void ApplyToArm(const StartModifier& m, Arm& arm) {
   using Kind = StartModifier::Kind;
   switch (m.kind) {
     case Kind::Cannon:
@@ -40,7 +40,7 @@ void ApplyStartModifier(const StartModifier& modifier, const PlayerArms& arms) {
   const std::size_t count = modifier.firstArmOnly ? 1 : arms.size();
   for (std::size_t i = 0; i < count; ++i)
     if (arms[i])
-      if (auto* arm = arms[i]->GetComponent<Player>()) ApplyToArm(modifier, *arm);
+      if (auto* arm = arms[i]->GetComponent<Arm>()) ApplyToArm(modifier, *arm);
 }
 
 void ApplyStartModifiers(const Level& level, const PlayerArms& arms) {

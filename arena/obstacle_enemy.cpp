@@ -1,8 +1,8 @@
 #include "arena/obstacle_enemy.h"
 
 #include "arena/arena_state.h"
-#include "arena/character_controller_physics.h"
-#include "arena/shrink.h"
+#include "arena/touch_turn_control.h"
+#include "arena/piece_life.h"
 
 namespace rf {
 
@@ -12,12 +12,12 @@ float ObstacleEnemy::DrawHeading(eng::Engine& engine) {
 }
 
 void ObstacleEnemy::Awake() {
-  if (auto* s = gameObject().GetComponent<Shrink>()) s->SetShrinkToSize(1);
+  if (auto* s = gameObject().GetComponent<PieceLife>()) s->SetShrinkToSize(1);
 }
 
 void ObstacleEnemy::Start() {
   spawnCooldownTime = engine().time();
-  if (auto* ctrl = engine().FindComponent<CharacterControllerPhysics>()) world = ctrl->rotateTarget;
+  if (auto* ctrl = engine().FindComponent<TouchTurnControl>()) world = ctrl->rotateTarget;
 }
 
 void ObstacleEnemy::Update() {
@@ -42,7 +42,7 @@ void ObstacleEnemy::OnDestroyed() {
   // A second hit during the fade finds the enemy scored already.
   if (scored) return;
   scored = true;
-  if (auto* s = gameObject().GetComponent<Shrink>()) {
+  if (auto* s = gameObject().GetComponent<PieceLife>()) {
     s->SetShrinkToSize(0);
     s->ForceShrinkNow();
   }

@@ -11,8 +11,8 @@ class ObstacleEnemy : public eng::Component, public OnDestroyedReceiver {
   eng::Template obstacleTemplate;  // the piece it adds, set in its template
   float spawnCooldown = 2;
 
-  // The target size goes to the piece's Shrink here, when the object is
-  // complete: Shrink reads it in its Start, which always comes later.
+  // The target size goes to the piece's PieceLife here, when the object is
+  // complete: PieceLife reads it in its Start, which always comes later.
   void Awake() override;
   void Start() override;
   void Update() override;

@@ -9,13 +9,13 @@
 #include "arena/arena_state.h"
 #include "arena/arm_modifiers.h"
 #include "arena/breaker.h"
-#include "arena/character_controller_physics.h"
-#include "arena/player.h"
+#include "arena/touch_turn_control.h"
+#include "arena/arm.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/controls.h"
 #include "game/hud_model.h"
-#include "game/pause_sequence_manager.h"
+#include "game/lose_sequence.h"
 #include "game/pref_keys.h"
 #include "game/run_events.h"
 #include "game/savegame.h"
@@ -134,7 +134,7 @@ void GameManager::InitLevel() {
     eng::GameObject* p = players[i].Get();
     eng::GameObject* b = breakers[i].Get();
     if (p)
-      if (auto* pl = p->GetComponent<Player>()) pl->Reset();
+      if (auto* pl = p->GetComponent<Arm>()) pl->Reset();
     if (b)
       if (auto* br = b->GetComponent<Breaker>()) br->Reset();
     if (p) p->SetActive(level.players[i]);
@@ -142,17 +142,17 @@ void GameManager::InitLevel() {
     if (b && level.breakers[i])
       if (auto* br = b->GetComponent<Breaker>()) br->SetRotating(level.rotating);
     if (p && level.players[i])
-      if (auto* pl = p->GetComponent<Player>()) pl->SetRotating(level.rotating);
+      if (auto* pl = p->GetComponent<Arm>()) pl->SetRotating(level.rotating);
   }
 
-  if (auto* cg = colorGenerator.Get()) cg->SetColorsByLevel(currentLevel, GetLevelsCount());
+  if (auto* cg = colorGenerator.Get()) cg->SetColorsByLevel(currentLevel, GetLastLevelIndex());
   wave = 0;
   Hud().Pop(HudText::LevelPop, "Level " + std::to_string(currentLevel + 1));
   if (auto* f = floorCircle.Get()) f->transform().SetLocalScale({startCircleSize, 0.1f, startCircleSize});
   spawnWallDelaySecs = level.spawnWallDelayBase / GetShrinkSpeed();
   spawnCooldownTime = engine().time() + spawnWallDelaySecs;
   if (auto* bar = levelProgressBar.Get()) bar->SetFraction(0);
-  if (auto* ps = pauseSequence.Get()) ps->ResetUsedRevive();
+  if (auto* ps = loseSequence.Get()) ps->ResetUsedRevive();
   ApplyStartModifiers(level, Objects(players));
   SetCountLeft();
   UpdateLevelText();
@@ -232,14 +232,14 @@ void GameManager::SetRunEnded(bool ended) {
   ArenaStateOf(engine()).runEnded = ended;
 }
 
-void GameManager::ForEachPlayer(const std::function<void(Player&)>& fn) {
+void GameManager::ForEachArm(const std::function<void(Arm&)>& fn) {
   for (auto& h : players)
     if (auto* p = h.Get())
-      if (auto* pl = p->GetComponent<Player>()) fn(*pl);
+      if (auto* pl = p->GetComponent<Arm>()) fn(*pl);
 }
 
 void GameManager::SpawnKillBalls() {
-  ForEachPlayer([](Player& p) { p.SpawnKillBall(); });
+  ForEachArm([](Arm& p) { p.SpawnKillBall(); });
 }
 
 }  // namespace rf

@@ -22,9 +22,9 @@ class Preferences;
 namespace rf {
 
 class AdManager;
-class Player;
-class PauseSequenceManager;
-class CharacterControllerPhysics;
+class Arm;
+class LoseSequence;
+class TouchTurnControl;
 class HudModel;
 class ColorGen;
 
@@ -39,8 +39,8 @@ class GameManager : public eng::Component {
  public:
   // Scene references.
   eng::Ref<AdManager> adManager;
-  eng::Ref<PauseSequenceManager> pauseSequence;
-  eng::Ref<CharacterControllerPhysics> ctrl;
+  eng::Ref<LoseSequence> loseSequence;
+  eng::Ref<TouchTurnControl> ctrl;
   eng::Ref<eng::Button> startButton;
   eng::ObjectHandle controlsHint;
   eng::Ref<eng::ProgressBar> levelProgressBar;
@@ -91,7 +91,7 @@ class GameManager : public eng::Component {
   void SetCountLeft();
   void UpdateLevelText();
   float GetLevelCompletePerc() const;
-  static int GetLevelsCount();
+  static int GetLastLevelIndex();
   static int GetMaxTotalScore();
   void GoToNextLevel();
   void UpdateHighscore();
@@ -142,7 +142,7 @@ class GameManager : public eng::Component {
   void SetRunEnded(bool ended);
   // The pieces' tweens and running suck-ins stop where they are, or go on.
   void HoldPieces(bool hold);
-  void ForEachPlayer(const std::function<void(Player&)>& fn);
+  void ForEachArm(const std::function<void(Arm&)>& fn);
 
   // A counted row of the grid and its pieces on the field. A row counts down
   // once: at its first scored suck-in, or, when none of its pieces was scored

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "arena/arena_state.h"
-#include "arena/character_controller_physics.h"
-#include "arena/player.h"
-#include "arena/shrink.h"
+#include "arena/touch_turn_control.h"
+#include "arena/arm.h"
+#include "arena/piece_life.h"
 #include "engine/audio/audio_source.h"
 #include "engine/device/device.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/preferences.h"
 #include "engine/tween/tween.h"
-#include "game/pause_sequence_manager.h"
+#include "game/lose_sequence.h"
 #include "game/pref_keys.h"
 #include "game/run_events.h"
 #include "levels/tags.h"
@@ -30,20 +30,20 @@ void GameManager::OnPlayerCollided(eng::GameObject& other) {
   UpdateHighscore();
   if (auto* col = other.GetComponent<eng::Collider>()) col->SetEnabled(false);
   if (auto* w = world.Get())
-    for (auto* s : w->GetComponentsInChildren<Shrink>()) s->CancelSuckIn();
-  ForEachPlayer([](Player& p) { p.OnDied(); });
+    for (auto* s : w->GetComponentsInChildren<PieceLife>()) s->CancelSuckIn();
+  ForEachArm([](Arm& p) { p.OnDied(); });
   if (auto* c = ctrl.Get()) c->DisableInput();
   if (Prefs().GetInt(prefs::VibrationDisabled, 0) == 0) eng::Device::Of(engine()).Vibrate();
   std::string what = other.HasTag(Tag::KillBall) ? "killball" : "piece";
   int pieceWave = -1;
-  if (auto* s = other.GetComponentInParent<Shrink>()) {
+  if (auto* s = other.GetComponentInParent<PieceLife>()) {
     what = std::string(1, s->letter);
     pieceWave = s->wave;
   }
   engine().trace().Emit("death",
                         {{"level", currentLevel}, {"score", currentScore}, {"piece", what}, {"wave", pieceWave}});
   PublishRunEvent(engine(), run_event::Died{currentLevel, currentScore, what, pieceWave});
-  if (auto* ps = pauseSequence.Get()) ps->DoLooseSequence();
+  if (auto* ps = loseSequence.Get()) ps->ShowLoseScreen();
 }
 
 void GameManager::PauseGame() {
@@ -52,7 +52,7 @@ void GameManager::PauseGame() {
   ArenaStateOf(engine()).paused = true;
   if (auto* b = buttonResumeGame.Get()) b->SetActive(true);
   HoldPieces(true);
-  ForEachPlayer([](Player& p) { p.HoldSlide(true); });
+  ForEachArm([](Arm& p) { p.HoldSlide(true); });
   // A paused field cannot be lined up for free; a death turns input off anyway.
   if (auto* c = ctrl.Get()) c->DisableInput();
   for (auto* kb : engine().FindObjectsWithTag(Tag::KillBall))
@@ -71,7 +71,7 @@ void GameManager::HoldPieces(bool hold) {
     else
       tweens.Resume(*child);
   }
-  for (auto* s : w->GetComponentsInChildren<Shrink>()) {
+  for (auto* s : w->GetComponentsInChildren<PieceLife>()) {
     if (hold)
       s->HoldSuckIn();
     else
@@ -83,7 +83,7 @@ void GameManager::ResumeGame() {
   if (!paused) return;
   paused = false;
   ArenaStateOf(engine()).paused = false;
-  ForEachPlayer([](Player& p) { p.HoldSlide(false); });
+  ForEachArm([](Arm& p) { p.HoldSlide(false); });
   // Suck-ins frozen at a death finish now too, so the piece goes and a cannon gets its shot.
   HoldPieces(false);
   eng::Vec3 target = center ? center->transform().position() : eng::Vec3{};
@@ -101,7 +101,7 @@ void GameManager::RevivePlayer() {
   // drags that start on it.
   if (auto* b = buttonResumeGame.Get()) b->SetActive(false);
   if (auto* c = ctrl.Get()) c->EnableInput();
-  ForEachPlayer([](Player& p) { p.EnableInvincibility(); });
+  ForEachArm([](Arm& p) { p.EnableInvincibility(); });
   engine().trace().Emit("revive", {{"level", currentLevel}});
   Invoke([this] { ResumeGame(); }, 1.5f);
 }

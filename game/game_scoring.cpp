@@ -6,7 +6,7 @@
 #include <string>
 
 #include "arena/camera_shaker.h"
-#include "arena/player.h"
+#include "arena/arm.h"
 #include "engine/audio/audio_source.h"
 #include "engine/prefs/preferences.h"
 #include "engine/render/camera.h"
@@ -14,7 +14,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "game/hud_model.h"
-#include "game/pause_sequence_manager.h"
+#include "game/lose_sequence.h"
 #include "game/pref_keys.h"
 #include "game/run_events.h"
 #include "game/savegame.h"
@@ -47,7 +47,7 @@ float GameManager::GetLevelCompletePerc() const {
   return static_cast<float>(length - countLeft) / static_cast<float>(length);
 }
 
-int GameManager::GetLevelsCount() { return rf::GetLevelsCount(); }
+int GameManager::GetLastLevelIndex() { return rf::GetLastLevelIndex(); }
 
 int GameManager::GetMaxTotalScore() { return rf::GetMaxTotalScore(); }
 
@@ -112,7 +112,7 @@ void GameManager::OnRingDestroyed() {
   float now = engine().time();
   if (lastDestroyedTime + 0.1f > now) return;
   lastDestroyedTime = now;
-  ForEachPlayer([](Player& p) { p.OnRingDestroyed(); });
+  ForEachArm([](Arm& p) { p.OnRingDestroyed(); });
 }
 
 void GameManager::ScheduleGoToNextLevel(float delay) {
@@ -140,7 +140,7 @@ void GameManager::GoToNextLevel() {
   engine().trace().Emit("level_complete", {{"level", finished}, {"next", currentLevel}, {"score", currentScore}});
   PublishRunEvent(engine(), run_event::LevelCompleted{finished, currentScore});
   WriteHudPlaceholders();
-  if (auto* ps = pauseSequence.Get()) ps->OnLevelCompleted();
+  if (auto* ps = loseSequence.Get()) ps->OnLevelCompleted();
 }
 
 void GameManager::UpdateHighscore() {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "arena/shrink.h"
+#include "arena/piece_life.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/controls.h"
@@ -75,7 +75,7 @@ void GameManager::SpawnPattern() {
         r->SetColor(ring);
     }
     if (fingerDown) ColorObstacle(piece.transform());
-    if (auto* shrink = piece.GetComponent<Shrink>()) shrink->wave = wave;
+    if (auto* shrink = piece.GetComponent<PieceLife>()) shrink->wave = wave;
     if (code != piece::s && code != piece::a) row.pieces.push_back(piece.handle());
     spawned.emplace_back(i, std::string(1, PieceLetter(code)));
   }

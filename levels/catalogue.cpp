@@ -1599,12 +1599,12 @@ const std::vector<Level>& Levels() {
   return levels;
 }
 
-int GetLevelsCount() {
+int GetLastLevelIndex() {
   return static_cast<int>(Levels().size()) - 1;
 }
 
 int GetMaxTotalScore() {
-  const int last = GetLevelsCount();
+  const int last = GetLastLevelIndex();
   int score = last * (last + 1) / 2;
   for (const Level& level : Levels()) score += level.Waves();
   return score;

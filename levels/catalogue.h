@@ -11,10 +11,10 @@ namespace rf {
 const std::vector<Level>& Levels();
 
 // The index of the last level (99).
-int GetLevelsCount();
+int GetLastLevelIndex();
 
 // The largest total score the catalogue allows: every completion bonus
-// (1 + 2 + ... + GetLevelsCount()) plus one point per row of every grid.
+// (1 + 2 + ... + GetLastLevelIndex()) plus one point per row of every grid.
 int GetMaxTotalScore();
 
 }  // namespace rf

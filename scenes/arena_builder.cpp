@@ -6,8 +6,8 @@
 
 #include "arena/breaker.h"
 #include "arena/camera_shaker.h"
-#include "arena/character_controller_physics.h"
-#include "arena/player.h"
+#include "arena/touch_turn_control.h"
+#include "arena/arm.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -130,7 +130,7 @@ ArenaParts BuildArena(eng::Engine& e) {
     cr.SetRectangle(kArmWidth * 1.6f * kInFrame, 0.3f * kInFrame);
     cr.SetColor({0.2f, 0.21f, 0.26f, 1});
     cannonObj.SetActive(false);
-    auto& player = a.AddComponent<Player>();
+    auto& player = a.AddComponent<Arm>();
     player.cannon = cannonObj.handle();
     player.cannonBallTemplate = CannonBall();
     player.killBallTemplate = KillBall();
@@ -174,7 +174,7 @@ GameManager& BuildManager(eng::Engine& e, const ArenaParts& arena) {
 
   // Touch control.
   eng::GameObject& ctrlObj = e.CreateObject("Controls");
-  auto& ctrl = ctrlObj.AddComponent<CharacterControllerPhysics>();
+  auto& ctrl = ctrlObj.AddComponent<TouchTurnControl>();
   ctrl.rotateTarget = arena.world;
   ctrl.touchRCLayerMask = eng::LayerBit(kLayerPlaySurface);
   gm.ctrl = eng::RefOf(&ctrl);

@@ -7,7 +7,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "game/game_manager.h"
-#include "game/pause_sequence_manager.h"
+#include "game/lose_sequence.h"
 #include "scenes/object_names.h"
 #include "services/ad_manager.h"
 #include "ui/press_on_key.h"
@@ -21,10 +21,10 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   AdManager& ads = *gm.adManager.Get();
   eng::GameObject& lose = FullScreen(e, "lose screen", canvas);
   Panel(lose, {0, 0, 0, 0.7f}, eng::Image::Shape::Rectangle);
-  auto& pauseSeq = lose.AddComponent<PauseSequenceManager>();
-  pauseSeq.adManager = eng::RefOf(&ads);
-  pauseSeq.gm = gmRef;
-  auto psRef = eng::RefOf(&pauseSeq);
+  auto& loseSeq = lose.AddComponent<LoseSequence>();
+  loseSeq.adManager = eng::RefOf(&ads);
+  loseSeq.gm = gmRef;
+  auto psRef = eng::RefOf(&loseSeq);
   auto& pressArea = MakeButton(e, std::string(names::kRevive), lose, {0.5f, 0.5f}, {720, 1280}, {0, 0}, "", {0, 0, 0, 0}, kPaper);
   pressArea.onClick.AddListener([psRef] {
     if (auto* p = psRef.Get()) p->OnPanelPressed();
@@ -42,10 +42,10 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   fill.ringThickness = 22;
   fill.fillMethod = eng::Image::FillMethod::Radial360;
   fill.raycastTarget = false;
-  pauseSeq.reviveOfferCircleBar = eng::RefOf(&fill);
+  loseSeq.reviveOfferCircleBar = eng::RefOf(&fill);
   eng::GameObject& digits = UiNode(e, "time left", offer, {0.5f, 0.5f}, {240, 160}, {0, 40});
   Label(digits, "5", 120, kPaper, true);
-  pauseSeq.textTimeLeft = eng::RefOf(digits.GetComponent<eng::Text>());
+  loseSeq.textTimeLeft = eng::RefOf(digits.GetComponent<eng::Text>());
   eng::GameObject& offerHint = UiNode(e, "offer hint", offer, {0.5f, 0.5f}, {680, 60}, {0, -170});
   Label(offerHint, "Tap to watch a video and revive", 34, kPaper);
   auto& decline = MakeButton(e, std::string(names::kDecline), offer, {0.5f, 0.5f}, {320, 96}, {0, -470}, "No thanks",
@@ -53,7 +53,7 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   decline.onClick.AddListener([psRef] {
     if (auto* p = psRef.Get()) p->OnDeclineReviveOfferPress();
   });
-  pauseSeq.reviveOffer = offer.handle();
+  loseSeq.reviveOffer = offer.handle();
 
   eng::GameObject& plain = FullScreen(e, "lose message", lose);
   eng::GameObject& plainTitle = UiNode(e, "lose title", plain, {0.5f, 0.5f}, {680, 100}, {0, 200});
@@ -63,7 +63,7 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   plainScore.AddComponent<TextReplacer>();
   eng::GameObject& plainTap = UiNode(e, "lose tap", plain, {0.5f, 0.5f}, {680, 60}, {0, -160});
   Label(plainTap, "Tap to try again", 38, kAccent, true);
-  pauseSeq.noReviveOffer = plain.handle();
+  loseSeq.noReviveOffer = plain.handle();
   lose.SetActive(false);
 
   eng::GameObject& done = FullScreen(e, "level completed", canvas);
@@ -87,8 +87,8 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
     }
   });
   done.SetActive(false);
-  pauseSeq.panelLevelCompleted = done.handle();
-  gm.pauseSequence = psRef;
+  loseSeq.panelLevelCompleted = done.handle();
+  gm.loseSequence = psRef;
 
   // Space or Enter presses whichever of these is on screen.
   auto& keys = canvas.AddComponent<PressOnKey>();

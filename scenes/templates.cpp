@@ -6,7 +6,7 @@
 #include "arena/destroy_on_touch.h"
 #include "arena/moving_obstacle.h"
 #include "arena/obstacle_enemy.h"
-#include "arena/shrink.h"
+#include "arena/piece_life.h"
 #include "engine/physics/physics.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/tween/tween.h"
@@ -24,10 +24,10 @@ eng::Vec2 Polar(float radius, float degrees) {
   return {radius * std::sin(a), radius * std::cos(a)};
 }
 
-Shrink& Piece(eng::GameObject& o, char letter, const char* name) {
+PieceLife& Piece(eng::GameObject& o, char letter, const char* name) {
   o.SetName(name);
   o.SetLayer(kLayerPieces);
-  auto& s = o.AddComponent<Shrink>();
+  auto& s = o.AddComponent<PieceLife>();
   s.letter = letter;
   return s;
 }
@@ -132,7 +132,7 @@ eng::Template KillBallRing() {
     // The balls set off as the ring is sucked in: the player sees where they
     // come from and has the whole flight to turn a piece into their way.
     auto spawner = eng::RefOf(&o.AddComponent<KillBallSpawner>());
-    o.GetComponent<Shrink>()->onSuckIn.AddListener([spawner] {
+    o.GetComponent<PieceLife>()->onSuckIn.AddListener([spawner] {
       if (auto* k = spawner.Get()) k->SpawnKillBalls();
     });
   };

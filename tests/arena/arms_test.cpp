@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "arena/arm_modifiers.h"
-#include "arena/character_controller_physics.h"
-#include "arena/player.h"
+#include "arena/touch_turn_control.h"
+#include "arena/arm.h"
 #include "engine/physics/physics.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
@@ -18,12 +18,12 @@ namespace {
 
 class Arms : public GameFixture {
  protected:
-  eng::GameObject& Arm(int i) { return *engine->FindObject("arm " + std::to_string(i)); }
-  Player& ArmPlayer(int i) { return *Arm(i).GetComponent<Player>(); }
+  eng::GameObject& ArmObject(int i) { return *engine->FindObject("arm " + std::to_string(i)); }
+  Arm& ArmOf(int i) { return *ArmObject(i).GetComponent<Arm>(); }
   // An object that overlaps arm 0 from the next physics step on.
   eng::GameObject& Probe(std::optional<Tag> tag) {
     eng::GameObject& o = engine->CreateObject("probe");
-    o.transform().SetPosition(Arm(0).transform().position());
+    o.transform().SetPosition(ArmObject(0).transform().position());
     if (tag) o.AddTag(*tag);
     o.AddComponent<eng::CircleCollider>(0.2f);
     return o;
@@ -47,7 +47,7 @@ TEST_F(Arms, ContactRuleInItsOrder) {
   };
   for (const Case& c : cases) {
     Boot(1);
-    if (c.invincible) ArmPlayer(0).EnableInvincibility();
+    if (c.invincible) ArmOf(0).EnableInvincibility();
     if (c.paused) gm().PauseGame();
     eng::ObjectHandle probe = Probe(c.tag).handle();
     Frame(2);
@@ -69,13 +69,13 @@ TEST_F(Arms, DeathTakesTheFingerColourBackStopsInputAndVibratesUnlessSwitchedOff
     DisarmArms();
     StartPlaying();
     FramesUntil([&] { return gm().GetWave() >= 1; });
-    auto* ctrl = engine->FindObject("Controls")->GetComponent<CharacterControllerPhysics>();
+    auto* ctrl = engine->FindObject("Controls")->GetComponent<TouchTurnControl>();
     eng::Input::Of(*engine).InjectTouchDown({100, 1000});
     Frame(2);
     ASSERT_TRUE(ctrl->IsTouching());
     eng::Renderer* r = World().transform().children()[0]->GetComponentInChildren<eng::Renderer>();
     eng::Color dark = r->GetColor();
-    gm().OnPlayerCollided(Arm(0));
+    gm().OnPlayerCollided(ArmObject(0));
     EXPECT_FALSE(gm().GetFingerDown());
     EXPECT_NEAR(r->GetColor().r, dark.r + 0.05f, 1e-4) << "brightened back";
     EXPECT_TRUE(ctrl->IgnoreInputs());
@@ -115,9 +115,9 @@ TEST_F(Arms, ReviveGivesTouchAtOnceAndMovesThePiecesOneAndAHalfSecondsLater) {
   Seconds(1);
   EXPECT_EQ(piece->transform().localScale(), frozen) << "the field is frozen";
   gm().RevivePlayer();
-  auto* ctrl = engine->FindObject("Controls")->GetComponent<CharacterControllerPhysics>();
+  auto* ctrl = engine->FindObject("Controls")->GetComponent<TouchTurnControl>();
   EXPECT_FALSE(ctrl->IgnoreInputs());
-  EXPECT_TRUE(ArmPlayer(0).IsInvincible());
+  EXPECT_TRUE(ArmOf(0).IsInvincible());
   Seconds(1.4f);
   EXPECT_EQ(piece->transform().localScale(), frozen);
   EXPECT_TRUE(gm().GetPaused());
@@ -132,7 +132,7 @@ TEST_F(Arms, ACompletionCancelledByADeathComesBackAfterTheRevive) {
   StartPlaying();
   for (int i = gm().GetCountLeft(); i > 0; --i) gm().OnRingSuckIn(true);
   Seconds(0.5f);
-  gm().OnPlayerCollided(Arm(0));
+  gm().OnPlayerCollided(ArmObject(0));
   Seconds(1);
   EXPECT_FALSE(gm().GetLevelComplete()) << "the death cancelled it";
   gm().RevivePlayer();
@@ -145,23 +145,23 @@ TEST_F(Arms, ACompletionCancelledByADeathComesBackAfterTheRevive) {
 
 TEST_F(Arms, CannonsFireOnlyWhenAliveActiveAndInCannonMode) {
   Boot(35);  // EnableCannon
-  ASSERT_TRUE(ArmPlayer(0).IsCannon());
-  ASSERT_TRUE(ArmPlayer(1).IsCannon()) << "modifiers reach the inactive arms too";
-  ArmPlayer(0).OnRingDestroyed();
+  ASSERT_TRUE(ArmOf(0).IsCannon());
+  ASSERT_TRUE(ArmOf(1).IsCannon()) << "modifiers reach the inactive arms too";
+  ArmOf(0).OnRingDestroyed();
   EXPECT_EQ(Count("cannon"), 1);
-  ArmPlayer(1).OnRingDestroyed();
+  ArmOf(1).OnRingDestroyed();
   EXPECT_EQ(Count("cannon"), 1) << "switched off";
   gm().SetPlayerDead();
-  ArmPlayer(0).OnRingDestroyed();
+  ArmOf(0).OnRingDestroyed();
   EXPECT_EQ(Count("cannon"), 1) << "the run has ended";
   Boot(1);
-  ArmPlayer(0).OnRingDestroyed();
+  ArmOf(0).OnRingDestroyed();
   EXPECT_EQ(Count("cannon"), 0) << "not a cannon";
 }
 
 TEST_F(Arms, ModifiersAddUpAndTheNextLevelsResetUndoesThem) {
   Boot(1);
-  Player& p = ArmPlayer(1);  // turned 90 degrees: its own z is world +x
+  Arm& p = ArmOf(1);  // turned 90 degrees: its own z is world +x
   eng::Vec3 pos0 = p.transform().localPosition();
   p.SetRelativeSize({0, 0, 3});
   EXPECT_NEAR(p.transform().localScale().z, 4, 1e-5);
@@ -170,17 +170,17 @@ TEST_F(Arms, ModifiersAddUpAndTheNextLevelsResetUndoesThem) {
   EXPECT_NEAR(p.transform().localScale().z, 7, 1e-5);
   EXPECT_NEAR(p.transform().localPosition().x - pos0.x, 3.0f, 1e-4);
   Boot(86);  // MakeWide + OffsetLong
-  Player& w = ArmPlayer(0);
+  Arm& w = ArmOf(0);
   eng::Vec3 shift = w.transform().localPosition() - w.InitPos();
   EXPECT_NEAR(shift.x, -1.5f + 1.5f, 1e-4) << "widened about its middle";
   EXPECT_NEAR(shift.z, 6, 1e-4);
   EXPECT_NEAR(w.transform().localScale().x, 4, 1e-5);
   Boot(22);  // MakeLong on every arm, only arm 0 active
-  EXPECT_NEAR(ArmPlayer(2).transform().localScale().z, 4, 1e-5);
+  EXPECT_NEAR(ArmOf(2).transform().localScale().z, 4, 1e-5);
   Boot(3);  // arms 0 and 2, no modifiers
-  EXPECT_TRUE(Arm(2).activeSelf());
-  EXPECT_EQ(ArmPlayer(2).transform().localScale(), eng::Vec3(1, 1, 1));
-  EXPECT_EQ(ArmPlayer(2).transform().localPosition(), ArmPlayer(2).InitPos());
+  EXPECT_TRUE(ArmObject(2).activeSelf());
+  EXPECT_EQ(ArmOf(2).transform().localScale(), eng::Vec3(1, 1, 1));
+  EXPECT_EQ(ArmOf(2).transform().localPosition(), ArmOf(2).InitPos());
 }
 
 TEST_F(Arms, EachStartModifierReshapesTheArmsInTheirOwnFrame) {
@@ -211,11 +211,11 @@ TEST_F(Arms, EachStartModifierReshapesTheArmsInTheirOwnFrame) {
     SCOPED_TRACE(std::string(c.modifier.name));
     ApplyStartModifier(c.modifier, PlayerArms{});  // no arms: nothing to touch
     Boot(1);  // arm 0 alone, still, no modifiers
-    ApplyStartModifier(c.modifier, {&Arm(0), &Arm(1), &Arm(2), &Arm(3)});
+    ApplyStartModifier(c.modifier, {&ArmObject(0), &ArmObject(1), &ArmObject(2), &ArmObject(3)});
     // Arm 0's axes are the arms frame's; arm 1, a quarter turn on, points its
     // z along the frame's +x and its x along -z. Arm 1 is not in the level.
-    const Player& first = ArmPlayer(0);
-    const Player& turned = ArmPlayer(1);
+    const Arm& first = ArmOf(0);
+    const Arm& turned = ArmOf(1);
     const eng::Vec3 moved0 = first.transform().localPosition() - first.InitPos();
     const eng::Vec3 moved1 = turned.transform().localPosition() - turned.InitPos();
     const eng::Vec3 shifted1 = c.everyArm ? eng::Vec3{c.shifted.z, c.shifted.y, -c.shifted.x} : eng::Vec3{};
@@ -236,7 +236,7 @@ TEST_F(Arms, EachStartModifierReshapesTheArmsInTheirOwnFrame) {
 
 TEST_F(Arms, MoveDiagonalSlidesToATargetSixUnitsBackFromWhereItEnds) {
   Boot(58);
-  Player& p = ArmPlayer(0);  // arm 0: its axes are the world's
+  Arm& p = ArmOf(0);  // arm 0: its axes are the world's
   eng::Vec3 end = p.transform().localPosition();
   eng::Vec3 init = p.InitPos();
   EXPECT_NEAR(end.x - init.x, -4, 1e-4);
@@ -250,12 +250,12 @@ TEST_F(Arms, MoveDiagonalSlidesToATargetSixUnitsBackFromWhereItEnds) {
 
 TEST_F(Arms, SlidingStopsTheLevelsTurnAndTurningArmsTurn) {
   Boot(7);  // turn 100
-  float yaw0 = Arm(0).transform().eulerAngles().y;
+  float yaw0 = ArmObject(0).transform().eulerAngles().y;
   Seconds(0.5f);
-  float turned = Arm(0).transform().eulerAngles().y - yaw0;
+  float turned = ArmObject(0).transform().eulerAngles().y - yaw0;
   EXPECT_NEAR(turned, 50, 2);
   Boot(63);  // turn 30, MoveInOutLittle
-  EXPECT_EQ(ArmPlayer(0).GetRotating(), 0);
+  EXPECT_EQ(ArmOf(0).GetRotating(), 0);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "arena/destroy_on_touch.h"
 #include "arena/moving_obstacle.h"
 #include "arena/obstacle_enemy.h"
-#include "arena/player.h"
-#include "arena/shrink.h"
+#include "arena/arm.h"
+#include "arena/piece_life.h"
 #include "engine/physics/physics.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape_renderer.h"
@@ -33,7 +33,7 @@ bool IsHeading(float degrees) {
 
 class BreakersAndBalls : public GameFixture {
  protected:
-  eng::GameObject& Arm(int i) { return *engine->FindObject("arm " + std::to_string(i)); }
+  eng::GameObject& ArmObject(int i) { return *engine->FindObject("arm " + std::to_string(i)); }
   // A piece placed like the game manager places one, in sector `sector`.
   eng::GameObject& PieceAt(const eng::Template& t, int sector, eng::Vec3 scale = {2, 3, 2}) {
     eng::GameObject& p = engine->Instantiate(t, {0, -0.5f, 0}, {}, &World().transform());
@@ -142,7 +142,7 @@ TEST_F(BreakersAndBalls, KillBallAtAnArmEndsTheRunAndItsOwnRuleLeavesItStanding)
   Boot(50);
   eng::GameObject& ball = engine->Instantiate(scene::KillBall(), {20, 0.5f, 20});
   Frame();
-  ball.GetComponent<DestroyOnTouch>()->Hit(Arm(0));
+  ball.GetComponent<DestroyOnTouch>()->Hit(ArmObject(0));
   Frame();  // the game reads contacts with the arms after the physics step
   EXPECT_TRUE(gm().GetPlayerDead());
   EXPECT_EQ(Count("death"), 1);
@@ -191,7 +191,7 @@ TEST_F(BreakersAndBalls, CannonShotBreaksThePieceInFrontOrLeavesTheField) {
     eng::ObjectHandle piece;
     if (c.target < 2) piece = PieceAt(c.target == 0 ? scene::PlainRing() : scene::UnbreakableRing(), 0).handle();
     Frame();
-    Arm(0).GetComponent<Player>()->OnRingDestroyed();
+    ArmObject(0).GetComponent<Arm>()->OnRingDestroyed();
     Seconds(0.4f);
     EXPECT_EQ(!piece, c.target != 1) << c.name;
     Seconds(1.2f);
@@ -261,7 +261,7 @@ TEST_F(BreakersAndBalls, EnemyStaysAtScaleOneAndAddsAHalfScalePieceEveryTwoSecon
   EXPECT_NEAR(s.x, 1, 1e-3);
   EXPECT_NEAR(s.y, 1, 1e-3);
   EXPECT_NEAR(s.z, 1, 1e-3);
-  EXPECT_EQ(enemy->GetComponent<Shrink>()->ShrinkToSize(), 1.0f);
+  EXPECT_EQ(enemy->GetComponent<PieceLife>()->ShrinkToSize(), 1.0f);
   EXPECT_FALSE(gm().GetLevelComplete()) << "its rings score nothing";
 }
 

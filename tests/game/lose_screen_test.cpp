@@ -1,11 +1,11 @@
 // The lose screen around a revive, and the level numbers the screens show.
 #include <string>
 
-#include "arena/character_controller_physics.h"
+#include "arena/touch_turn_control.h"
 #include "engine/input/input.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
-#include "game/pause_sequence_manager.h"
+#include "game/lose_sequence.h"
 #include "services/ad_provider.h"
 #include "tests/game/game_fixture.h"
 
@@ -37,8 +37,8 @@ class LoseScreen : public GameFixture {
     return o && o->activeInHierarchy();
   }
   std::string TextOf(const std::string& name) { return engine->FindObject(name)->GetComponent<eng::Text>()->text(); }
-  CharacterControllerPhysics& Ctrl() {
-    return *engine->FindObject("Controls")->GetComponent<CharacterControllerPhysics>();
+  TouchTurnControl& Ctrl() {
+    return *engine->FindObject("Controls")->GetComponent<TouchTurnControl>();
   }
 };
 

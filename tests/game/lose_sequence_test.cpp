@@ -6,7 +6,7 @@
 
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
-#include "game/pause_sequence_manager.h"
+#include "game/lose_sequence.h"
 #include "services/ad_manager.h"
 #include "services/ad_provider.h"
 #include "tests/game/game_fixture.h"
@@ -33,7 +33,7 @@ class SilentProvider : public AdProvider {
   int shows = 0;
 };
 
-class LoseSequence : public testing::GameFixture {
+class LoseSequenceRun : public testing::GameFixture {
  protected:
   // A level with the start screen dismissed, a video loaded (in modes that
   // load) and arms that only die when told to.
@@ -45,7 +45,7 @@ class LoseSequence : public testing::GameFixture {
     Seconds(2);
   }
   void Die() { gm().OnPlayerCollided(*engine->FindObject("arm 0")); }
-  PauseSequenceManager& Lose() { return *engine->FindObject("lose screen")->GetComponent<PauseSequenceManager>(); }
+  LoseSequence& Lose() { return *engine->FindObject("lose screen")->GetComponent<LoseSequence>(); }
   bool Shown(const std::string& name) {
     auto* o = engine->FindObject(name);
     return o && o->activeInHierarchy();
@@ -58,7 +58,7 @@ class LoseSequence : public testing::GameFixture {
   }
 };
 
-TEST_F(LoseSequence, UntouchedOfferCountsDownWithTheRingAndRestartsFiveSecondsLater) {
+TEST_F(LoseSequenceRun, UntouchedOfferCountsDownWithTheRingAndRestartsFiveSecondsLater) {
   prefs = std::make_shared<eng::MemoryPreferences>();
   prefs->SetInt("CurrentScore", 20);
   Play(AdProviderMode::Reward);
@@ -67,7 +67,7 @@ TEST_F(LoseSequence, UntouchedOfferCountsDownWithTheRingAndRestartsFiveSecondsLa
   ASSERT_EQ(Count("lose_screen kind=offer"), 1);
   ASSERT_TRUE(Shown("revive offer"));
   EXPECT_FALSE(Shown("lose message"));
-  const float start = Lose().ReviveOfferStayTimer() - PauseSequenceManager::reviveOfferStay;
+  const float start = Lose().ReviveOfferStayTimer() - LoseSequence::reviveOfferStay;
   auto* digits = engine->FindObject("time left")->GetComponent<eng::Text>();
   auto* ring = engine->FindObject("ring fill")->GetComponent<eng::Image>();
   struct Case {
@@ -92,7 +92,7 @@ TEST_F(LoseSequence, UntouchedOfferCountsDownWithTheRingAndRestartsFiveSecondsLa
   EXPECT_EQ(prefs->GetInt("CurrentLevel", -1), 3);
 }
 
-TEST_F(LoseSequence, PressingThePanelDoesNotStopTheCountdown) {
+TEST_F(LoseSequenceRun, PressingThePanelDoesNotStopTheCountdown) {
   Play(AdProviderMode::Reward);
   auto provider = std::make_shared<SilentProvider>();
   engine->SetContext<AdProvider>(provider);
@@ -101,7 +101,7 @@ TEST_F(LoseSequence, PressingThePanelDoesNotStopTheCountdown) {
   DisarmArms();
   StartPlaying();
   Die();
-  const float start = Lose().ReviveOfferStayTimer() - PauseSequenceManager::reviveOfferStay;
+  const float start = Lose().ReviveOfferStayTimer() - LoseSequence::reviveOfferStay;
   Seconds(1);
   int restartsBefore = Count("restart");
   ASSERT_TRUE(Press("revive"));
@@ -112,7 +112,7 @@ TEST_F(LoseSequence, PressingThePanelDoesNotStopTheCountdown) {
   EXPECT_EQ(Count("countdown digit=1"), 1);
 }
 
-TEST_F(LoseSequence, WatchedVideoRevivesAndASecondDeathShowsThePlainMessage) {
+TEST_F(LoseSequenceRun, WatchedVideoRevivesAndASecondDeathShowsThePlainMessage) {
   Play(AdProviderMode::Reward);
   Die();
   ASSERT_TRUE(Press("revive"));
@@ -146,7 +146,7 @@ TEST_F(LoseSequence, WatchedVideoRevivesAndASecondDeathShowsThePlainMessage) {
   EXPECT_EQ(Count("lose_screen kind=offer"), 2);
 }
 
-TEST_F(LoseSequence, PressOutcomesByProviderMode) {
+TEST_F(LoseSequenceRun, PressOutcomesByProviderMode) {
   for (AdProviderMode mode : {AdProviderMode::Abort, AdProviderMode::FailShow}) {
     SCOPED_TRACE(std::string(ToString(mode)));
     prefs = std::make_shared<eng::MemoryPreferences>();
@@ -163,7 +163,7 @@ TEST_F(LoseSequence, PressOutcomesByProviderMode) {
   }
 }
 
-TEST_F(LoseSequence, WithoutAVideoThePlainMessageShowsAtOnce) {
+TEST_F(LoseSequenceRun, WithoutAVideoThePlainMessageShowsAtOnce) {
   for (AdProviderMode mode : {AdProviderMode::FailLoad, AdProviderMode::SlowLoad}) {
     SCOPED_TRACE(std::string(ToString(mode)));
     Play(mode);
@@ -176,7 +176,7 @@ TEST_F(LoseSequence, WithoutAVideoThePlainMessageShowsAtOnce) {
   }
 }
 
-TEST_F(LoseSequence, DecliningRestartsAtOnce) {
+TEST_F(LoseSequenceRun, DecliningRestartsAtOnce) {
   prefs = std::make_shared<eng::MemoryPreferences>();
   prefs->SetInt("CurrentScore", 9);
   Play(AdProviderMode::Reward);

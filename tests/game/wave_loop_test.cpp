@@ -1,7 +1,7 @@
 // Level start, the spawn clock, spawning and colouring of waves.
 #include <cmath>
 
-#include "arena/shrink.h"
+#include "arena/piece_life.h"
 #include "engine/render/renderer.h"
 #include "game_fixture.h"
 #include "levels/catalogue.h"
@@ -194,7 +194,7 @@ TEST_F(WaveLoop, ArmsAndBreakersFollowTheLevel) {
   EXPECT_EQ(breakers, (std::vector<bool>{true, false, true, false}));
 }
 
-// ------------------------------------------------------------------ Shrink
+// ------------------------------------------------------------------ PieceLife
 
 TEST_F(WaveLoop, ShrinkCrossesTheThresholdSucksInReportsAndDeletes) {
   Boot(1);
@@ -204,11 +204,11 @@ TEST_F(WaveLoop, ShrinkCrossesTheThresholdSucksInReportsAndDeletes) {
   auto pieces = Pieces(World());
   ASSERT_FALSE(pieces.empty());
   auto handle = pieces[0]->handle();
-  auto* s = pieces[0]->GetComponent<Shrink>();
+  auto* s = pieces[0]->GetComponent<PieceLife>();
   Frame();
   EXPECT_NEAR(s->ShrinkDuration(), 2.0f / 0.45f, 1e-4);
   EXPECT_FALSE(s->IsDestroying());
-  FramesUntil([&] { return !handle || handle->GetComponent<Shrink>()->IsDestroying(); });
+  FramesUntil([&] { return !handle || handle->GetComponent<PieceLife>()->IsDestroying(); });
   ASSERT_TRUE(handle);
   EXPECT_LT(handle->transform().localScale().Length(), 1.0f);
   EXPECT_GT(handle->transform().localScale().Length(), 0.85f) << "sucked in the first frame below the threshold";
@@ -224,7 +224,7 @@ TEST_F(WaveLoop, CancelSuckInOnlyFreezesARunningSuckIn) {
   FramesUntil([&] { return gm().GetWave() >= 1; });
   Frame();
   auto* piece = Pieces(World())[0];
-  auto* s = piece->GetComponent<Shrink>();
+  auto* s = piece->GetComponent<PieceLife>();
   eng::Vec3 before = piece->transform().localScale();
   s->CancelSuckIn();
   EXPECT_EQ(piece->transform().localScale(), before) << "still shrinking: not touched";
@@ -251,7 +251,7 @@ TEST_F(WaveLoop, ForceShrinkNowScoresOnceDespiteTheCooldown) {
   ASSERT_GE(pieces.size(), 2u);
   int before = gm().GetScoreThisLevel();
   gm().OnRingSuckIn(false);
-  auto* s = pieces[0]->GetComponent<Shrink>();
+  auto* s = pieces[0]->GetComponent<PieceLife>();
   s->SetShrinkToSize(0);
   s->ForceShrinkNow();
   EXPECT_EQ(gm().GetScoreThisLevel(), before + 2) << "forced: scored beside the cool-down";
@@ -266,7 +266,7 @@ TEST_F(WaveLoop, DeletionStillReportsWhenThePieceWasDestroyedMeanwhile) {
   StartPlaying();
   FramesUntil([&] { return gm().GetWave() >= 1; });
   auto* piece = Pieces(World())[0];
-  auto* s = piece->GetComponent<Shrink>();
+  auto* s = piece->GetComponent<PieceLife>();
   FramesUntil([&] { return s->IsDestroying(); });
   engine->Destroy(*piece);
   Frame();

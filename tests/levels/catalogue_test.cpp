@@ -241,7 +241,7 @@ TEST(Catalogue, RulesTheTableDoesNotShow) {
 // the catalogue with its text.
 TEST(Catalogue, SizeAndScoreTotals) {
   EXPECT_EQ(Levels().size(), 100u);
-  EXPECT_EQ(GetLevelsCount(), 99);
+  EXPECT_EQ(GetLastLevelIndex(), 99);
   EXPECT_EQ(GetMaxTotalScore(), 6252);
   // Built once: the same object every time.
   EXPECT_EQ(&Levels(), &Levels());

@@ -1,4 +1,4 @@
-#include "arena/shrink.h"
+#include "arena/piece_life.h"
 
 #include "arena/arena_state.h"
 #include "engine/tween/tween.h"
@@ -6,14 +6,14 @@
 
 namespace rf {
 
-void Shrink::Start() {
+void PieceLife::Start() {
   shrinkSpeed = 2.0f / ArenaStateOf(engine()).shrinkSpeed;
   idScaleDown = eng::Tweens::Of(engine())
                     .Scale(gameObject(), {shrinkToSize, shrinkToSize, shrinkToSize}, shrinkSpeed)
                     .SetEase(eng::Ease::OutCirc);
 }
 
-void Shrink::Update() {
+void PieceLife::Update() {
   if (destroy || ArenaPaused(engine())) return;
   if (transform().localScale().Length() >= 1.0f) return;
   destroy = true;
@@ -30,34 +30,34 @@ void Shrink::Update() {
   const unsigned scene = ArenaEvents::Of(engine()).sceneCount();
   idTweenSuckInDelete = tweens.DelayedCall(t, [self, e, scene] {
     ArenaEvents::Of(*e).Report(arena_event::SuckedInPieceRemoved{}, scene);
-    if (Shrink* s = self.Get()) {
+    if (PieceLife* s = self.Get()) {
       e->trace().Emit("deleted", {{"piece", std::string(1, s->letter)}});
       e->Destroy(s->gameObject());
     }
   });
 }
 
-void Shrink::CancelSuckIn() {
+void PieceLife::CancelSuckIn() {
   if (idTweenSuckIn == -1) return;
   HoldSuckIn();
   transform().SetLocalScale(transform().localScale() * 1.1f);
 }
 
-void Shrink::HoldSuckIn() {
+void PieceLife::HoldSuckIn() {
   if (idTweenSuckIn == -1) return;
   auto& tweens = eng::Tweens::Of(engine());
   tweens.Pause(idTweenSuckInDelete);
   tweens.Pause(idTweenSuckIn);
 }
 
-void Shrink::ResumeSuckIn() {
+void PieceLife::ResumeSuckIn() {
   if (idTweenSuckIn == -1) return;
   auto& tweens = eng::Tweens::Of(engine());
   tweens.Resume(idTweenSuckIn);
   tweens.Resume(idTweenSuckInDelete);
 }
 
-void Shrink::ForceShrinkNow() {
+void PieceLife::ForceShrinkNow() {
   ArenaEvents::Of(engine()).Report(arena_event::EnemyBroken{});
   reportSuckIn = false;
   idScaleDown = eng::Tweens::Of(engine())

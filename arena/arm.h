@@ -6,7 +6,7 @@
 
 namespace rf {
 
-class Player : public eng::Component {
+class Arm : public eng::Component {
  public:
   eng::Template cannonBallTemplate;
   eng::Template killBallTemplate;

@@ -11,7 +11,7 @@ class Input;
 
 namespace rf {
 
-class CharacterControllerPhysics : public eng::Component {
+class TouchTurnControl : public eng::Component {
  public:
   eng::ObjectHandle rotateTarget;
   std::uint32_t touchRCLayerMask = 0;

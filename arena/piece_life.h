@@ -6,7 +6,7 @@
 
 namespace rf {
 
-class Shrink : public eng::Component {
+class PieceLife : public eng::Component {
  public:
   bool reportSuckIn = true;  // set in the template
   eng::Event onSuckIn;       // listeners set in the template

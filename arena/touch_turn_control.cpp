@@ -1,4 +1,4 @@
-#include "arena/character_controller_physics.h"
+#include "arena/touch_turn_control.h"
 
 #include <array>
 
@@ -9,9 +9,9 @@
 
 namespace rf {
 
-void CharacterControllerPhysics::Start() { eng::Input::Of(engine()).multiTouchEnabled = false; }
+void TouchTurnControl::Start() { eng::Input::Of(engine()).multiTouchEnabled = false; }
 
-void CharacterControllerPhysics::Update() {
+void TouchTurnControl::Update() {
   if (auto* t = rotateTarget.Get()) {
     float yaw = t->transform().eulerAngles().y;
     if (yaw != lastTracedYaw) {
@@ -66,7 +66,7 @@ void CharacterControllerPhysics::Update() {
   }
 }
 
-void CharacterControllerPhysics::ReadKeys(eng::Input& input) {
+void TouchTurnControl::ReadKeys(eng::Input& input) {
   // The arrow keys act like a finger held on the screen: the same colouring,
   // and nothing while input is off or a finger is already turning.
   float want = 0;
@@ -84,7 +84,7 @@ void CharacterControllerPhysics::ReadKeys(eng::Input& input) {
   keyTurn = want;
 }
 
-void CharacterControllerPhysics::FixedUpdate() {
+void TouchTurnControl::FixedUpdate() {
   auto* t = rotateTarget.Get();
   if (!t) return;
   // Right turns the field clockwise on screen, like a finger moving that way.
@@ -94,7 +94,7 @@ void CharacterControllerPhysics::FixedUpdate() {
   pendingTurn = 0;
 }
 
-void CharacterControllerPhysics::OnTouchEnded() {
+void TouchTurnControl::OnTouchEnded() {
   dragAngDelta = 0;
   pendingTurn = 0;
   if (isTouching) {
@@ -104,12 +104,12 @@ void CharacterControllerPhysics::OnTouchEnded() {
   }
 }
 
-void CharacterControllerPhysics::SetIgnoreInputsTillNewTouch(bool set) {
+void TouchTurnControl::SetIgnoreInputsTillNewTouch(bool set) {
   OnTouchEnded();
   ignoreInputsTillNewTouch = set;
 }
 
-void CharacterControllerPhysics::DisableInput() {
+void TouchTurnControl::DisableInput() {
   ignoreInputs = true;
   OnTouchEnded();
   if (keyTurning) {
@@ -119,6 +119,6 @@ void CharacterControllerPhysics::DisableInput() {
   }
 }
 
-void CharacterControllerPhysics::EnableInput() { ignoreInputs = false; }
+void TouchTurnControl::EnableInput() { ignoreInputs = false; }
 
 }  // namespace rf

@@ -1,4 +1,4 @@
-#include "game/pause_sequence_manager.h"
+#include "game/lose_sequence.h"
 
 #include <cmath>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace rf {
 
-void PauseSequenceManager::DoLooseSequence() {
+void LoseSequence::ShowLoseScreen() {
   gameObject().SetActive(true);
   bool ready = adManager && adManager->GetRewardedAdReady();
   if (hasUsedRevive || !ready) {
@@ -29,7 +29,7 @@ void PauseSequenceManager::DoLooseSequence() {
   engine().trace().Emit("lose_screen", {{"kind", "offer"}});
 }
 
-void PauseSequenceManager::Update() {
+void LoseSequence::Update() {
   if (!isOfferingRevive) return;
   float now = engine().time();
   float remaining = reviveOfferStayTimer - now;
@@ -46,7 +46,7 @@ void PauseSequenceManager::Update() {
   }
 }
 
-void PauseSequenceManager::OnPanelPressed() {
+void LoseSequence::OnPanelPressed() {
   // The plain message says "try again": a video that finished loading after
   // the death must not turn it into a revive.
   if (isOfferingRevive && !hasUsedRevive && adManager && adManager->GetRewardedAdReady()) {
@@ -56,26 +56,26 @@ void PauseSequenceManager::OnPanelPressed() {
   ResetLevel();
 }
 
-void PauseSequenceManager::OnDeclineReviveOfferPress() { ResetLevel(); }
+void LoseSequence::OnDeclineReviveOfferPress() { ResetLevel(); }
 
-void PauseSequenceManager::OnRewardedAdCompleted() {
+void LoseSequence::OnRewardedAdCompleted() {
   if (auto* g = gm.Get()) g->RevivePlayer();
   hasUsedRevive = true;
 }
 
-void PauseSequenceManager::OnRewardedAdAborted() { ResetLevel(); }
+void LoseSequence::OnRewardedAdAborted() { ResetLevel(); }
 
-void PauseSequenceManager::ShowInterstitial() {
+void LoseSequence::ShowInterstitial() {
   if (auto* ads = adManager.Get()) ads->ShowInterstitial();
 }
 
-void PauseSequenceManager::OnInterstitialClosed() { ResetLevel(); }
+void LoseSequence::OnInterstitialClosed() { ResetLevel(); }
 
-void PauseSequenceManager::OnLevelCompleted() {
+void LoseSequence::OnLevelCompleted() {
   if (auto* p = panelLevelCompleted.Get()) p->SetActive(true);
 }
 
-void PauseSequenceManager::ResetLevel() {
+void LoseSequence::ResetLevel() {
   if (auto* g = gm.Get()) g->ResetGame();
 }
 

@@ -13,7 +13,7 @@ namespace rf {
 class AdManager;
 class GameManager;
 
-class PauseSequenceManager : public eng::Component {
+class LoseSequence : public eng::Component {
  public:
   eng::Ref<AdManager> adManager;
   eng::ObjectHandle reviveOffer;
@@ -27,7 +27,7 @@ class PauseSequenceManager : public eng::Component {
 
   void Update() override;
 
-  void DoLooseSequence();
+  void ShowLoseScreen();
   void OnPanelPressed();
   void OnDeclineReviveOfferPress();
   void OnRewardedAdCompleted();

@@ -1,4 +1,4 @@
-#include "arena/player.h"
+#include "arena/arm.h"
 
 #include "arena/arena_state.h"
 #include "engine/physics/physics.h"
@@ -8,12 +8,12 @@
 
 namespace rf {
 
-void Player::Awake() {
+void Arm::Awake() {
   initPos = transform().localPosition();
   initRot = transform().localRotation();
 }
 
-void Player::FixedUpdate() {
+void Arm::FixedUpdate() {
   if (ArenaPaused(engine())) return;
   if (slideRotating != 0) {
     // Slide and turn together: the slide runs in the frame the arm had when it
@@ -28,9 +28,9 @@ void Player::FixedUpdate() {
   transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), rotating * engine().fixedDeltaTime());
 }
 
-bool Player::IsInvincible() const { return engine().time() < ArenaStateOf(engine()).invincibleUntil; }
+bool Arm::IsInvincible() const { return engine().time() < ArenaStateOf(engine()).invincibleUntil; }
 
-void Player::OnTriggerEnter(eng::Collider& other) {
+void Arm::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& o = other.gameObject();
   if (IsInvincible()) {
     engine().Destroy(o);
@@ -48,28 +48,28 @@ void Player::OnTriggerEnter(eng::Collider& other) {
   ArenaEvents::Of(engine()).Report(arena_event::ArmTouched{o.handle()});
 }
 
-void Player::Flash(eng::GameObject& obj) {
+void Arm::Flash(eng::GameObject& obj) {
   eng::Tweens::Of(engine())
       .Color(obj, eng::Color(1, 1, 1, 1), 0.1f)
       .SetLoopPingPong(1)
       .SetEase(eng::Ease::InOutQuad);
 }
 
-void Player::EnableInvincibility() { ArenaStateOf(engine()).invincibleUntil = engine().time() + invincibleTime; }
+void Arm::EnableInvincibility() { ArenaStateOf(engine()).invincibleUntil = engine().time() + invincibleTime; }
 
-void Player::OnDied() {
+void Arm::OnDied() {
   if (movingInOutTween == -1) return;
   auto& tweens = eng::Tweens::Of(engine());
   tweens.Pause(movingInOutTween);
   auto self = eng::RefOf(this);
   tweens.DelayedCall(1.0f, [self, &tweens] {
-    Player* p = self.Get();
+    Arm* p = self.Get();
     // Still paused: the resume lets the slide go on.
     if (p && p->movingInOutTween != -1 && !ArenaPaused(p->engine())) tweens.Resume(p->movingInOutTween);
   });
 }
 
-void Player::HoldSlide(bool hold) {
+void Arm::HoldSlide(bool hold) {
   if (movingInOutTween == -1) return;
   auto& tweens = eng::Tweens::Of(engine());
   if (hold)
@@ -78,7 +78,7 @@ void Player::HoldSlide(bool hold) {
     tweens.Resume(movingInOutTween);
 }
 
-void Player::OnRingDestroyed() {
+void Arm::OnRingDestroyed() {
   const ArenaState& arena = ArenaStateOf(engine());
   if (!gameObject().activeInHierarchy() || !isCannon || arena.runEnded || arena.paused) return;
   eng::Vec3 dir = transform().localRotation() * eng::Vec3::Forward();
@@ -89,7 +89,7 @@ void Player::OnRingDestroyed() {
   engine().trace().Emit("cannon", {{"x", at.x}, {"z", at.z}});
 }
 
-void Player::SpawnKillBall() {
+void Arm::SpawnKillBall() {
   if (!gameObject().activeInHierarchy() || !killBallTemplate) return;
   eng::Quat rot = transform().localRotation();
   eng::Vec3 at = transform().position() + (rot * eng::Vec3::Forward()) * 20.0f + eng::Vec3::Up() * 0.5f;
@@ -101,21 +101,21 @@ void Player::SpawnKillBall() {
   engine().trace().Emit("killball_spawned", {{"x", at.x}, {"z", at.z}});
 }
 
-void Player::SetRelativeSize(eng::Vec3 size) {
+void Arm::SetRelativeSize(eng::Vec3 size) {
   transform().SetLocalScale(transform().localScale() + size);
   transform().SetLocalPosition(transform().localPosition() + (transform().localRotation() * size) * 0.5f);
 }
 
-void Player::SetOffset(eng::Vec3 offset) {
+void Arm::SetOffset(eng::Vec3 offset) {
   transform().SetLocalPosition(transform().localPosition() + transform().localRotation() * offset);
 }
 
-void Player::SetIsCannon() {
+void Arm::SetIsCannon() {
   isCannon = true;
   if (auto* c = cannon.Get()) c->SetActive(true);
 }
 
-void Player::SetMovingInOut(eng::Vec3 offset) {
+void Arm::SetMovingInOut(eng::Vec3 offset) {
   rotating = 0;
   eng::Vec3 target = transform().localPosition() + transform().localRotation() * offset;
   movingInOutTween = eng::Tweens::Of(engine())
@@ -125,7 +125,7 @@ void Player::SetMovingInOut(eng::Vec3 offset) {
                          .SetDelay(1.0f);
 }
 
-void Player::SetMovingInOutRotate(eng::Vec3 offset, float rotateSpeed) {
+void Arm::SetMovingInOutRotate(eng::Vec3 offset, float rotateSpeed) {
   // Slides like SetMovingInOut while turning at rotateSpeed about the centre.
   rotating = 0;
   slideFrom = transform().localPosition();
@@ -138,14 +138,14 @@ void Player::SetMovingInOutRotate(eng::Vec3 offset, float rotateSpeed) {
   movingInOutTween = eng::Tweens::Of(engine())
                          .Value(&gameObject(), 0, 1, 2.5f,
                                 [self](float t) {
-                                  if (Player* p = self.Get()) p->slideT = t;
+                                  if (Arm* p = self.Get()) p->slideT = t;
                                 })
                          .SetLoopPingPong(-1)
                          .SetEase(eng::Ease::InOutSine)
                          .SetDelay(1.0f);
 }
 
-void Player::Reset() {
+void Arm::Reset() {
   transform().SetLocalScale({1, 1, 1});
   transform().SetLocalPosition(initPos);
   transform().SetRotation(initRot);
