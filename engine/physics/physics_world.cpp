@@ -63,6 +63,11 @@ struct PhysicsWorld::Impl {
     Rigidbody* body = nullptr;
     bool warnedTransform = false;
     bool warnedLayer = false;
+    // Pair finding, per step: the layer, whether it can start a pair (a
+    // trigger or a body), and the query that last decided a pair with it.
+    int layer = 0;
+    bool active = false;
+    std::uint64_t decidedBy = 0;
   };
   struct Body {
     std::uint64_t serial;
@@ -86,6 +91,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;  // sorted
   std::vector<Pair> current;
   std::uint64_t nextSerial = 1;
+  std::uint64_t queryStamp = 0;
   bool stepping = false;
   // Bit j of entry i: layers i and j may touch.
   std::array<std::uint32_t, 32> collisionMask = [] {
@@ -272,38 +278,60 @@ struct PhysicsWorld::Impl {
     return trigger || ra || rb;
   }
 
-  // Part-against-part candidates from the tree, decided once per collider pair.
+  // Part-against-part candidates from the tree, decided once per collider
+  // pair. A pair needs a trigger or a body on one side, so only such
+  // colliders query the tree (a field of plain pieces never queries itself),
+  // and a pair of two such is taken by the one with the lower serial. The
+  // layer mask is tested before any shape; a stamp marks the pairs a query
+  // has decided. The result is sorted, so the order of discovery is free.
   void FindPairs() {
     current.clear();
+    for (auto& up : colliders) {
+      Entry& e = *up;
+      if (!e.live) continue;
+      e.layer = LayerOf(e, *e.collider);
+      e.active = e.collider->isTrigger() || BodyOf(e) != nullptr;
+    }
     struct Query {
       Impl* world;
       Entry* a;
       const WorldPart* part;
-      std::vector<std::uint64_t> done;  // later colliders A touches or never can
+      std::uint64_t stamp;
       bool QueryCallback(std::int32_t id) {
         auto* other = static_cast<const WorldPart*>(world->tree.GetUserData(id));
         auto* b = static_cast<Entry*>(other->owner);
-        if (b->serial <= a->serial || !b->live || !b2TestOverlap(part->box, other->box)) return true;
-        if (std::find(done.begin(), done.end(), b->serial) != done.end()) return true;
-        bool trigger = false;
-        if (!world->Eligible(*a, *b, trigger)) {
-          done.push_back(b->serial);
+        if (b == a || !b->live || b->decidedBy == stamp) return true;
+        if (!(world->collisionMask[static_cast<std::size_t>(a->layer)] & LayerBit(b->layer)) ||
+            (b->active && b->serial < a->serial)) {
+          b->decidedBy = stamp;
           return true;
         }
+        if (!b2TestOverlap(part->box, other->box)) return true;
+        Entry& lo = a->serial < b->serial ? *a : *b;
+        Entry& hi = a->serial < b->serial ? *b : *a;
+        bool trigger = false;
+        if (!world->Eligible(lo, hi, trigger)) {
+          b->decidedBy = stamp;
+          return true;
+        }
+        // Always the lower serial's shape first, so the test reads the same from either side.
         const b2Transform xf = Identity();
-        if (b2TestOverlap(part->shape(), 0, other->shape(), 0, xf, xf)) {
-          world->current.push_back({a->serial, b->serial, trigger});
-          done.push_back(b->serial);
+        const b2Shape* first = &lo == a ? part->shape() : other->shape();
+        const b2Shape* second = &lo == a ? other->shape() : part->shape();
+        if (b2TestOverlap(first, 0, second, 0, xf, xf)) {
+          world->current.push_back({lo.serial, hi.serial, trigger});
+          b->decidedBy = stamp;
         }
         return true;
       }
     };
-    Query q{this, nullptr, nullptr, {}};
+    Query q{this, nullptr, nullptr, 0};
     for (auto& up : colliders) {
-      if (!up->live) continue;
-      q.a = up.get();
-      q.done.clear();
-      for (auto& part : up->parts) {
+      Entry& e = *up;
+      if (!e.live || !e.active || !collisionMask[static_cast<std::size_t>(e.layer)]) continue;
+      q.a = &e;
+      q.stamp = ++queryStamp;
+      for (auto& part : e.parts) {
         q.part = &part;
         tree.Query(&q, part.box);
       }
