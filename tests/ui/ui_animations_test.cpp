@@ -45,15 +45,19 @@ TEST_F(UiAnimations, GrowthEndsOnTheLaidOutScaleAfterItsTime) {
 }
 
 TEST_F(UiAnimations, EnablingUnderAnInactiveParentStartsNothing) {
+  // Each on its own object: an arrival cancels every tween of its object.
+  eng::GameObject& card = eng::CreateUiObject(e, "card", *holder, {0.5f, 0.5f}, {200, 100}, {0, 50});
   panel->AddComponent<TweenScaleUpUI>();
-  panel->AddComponent<TweenMoveInUI>();
-  Seconds(1.6f);  // the first arrival is over
+  card.AddComponent<TweenMoveInUI>();
+  Seconds(1.6f);  // the first arrivals are over
   holder->SetActive(false);
-  panel->SetActive(false);
-  panel->SetActive(true);
-  EXPECT_FALSE(eng::Tweens::Of(e).IsTweening(*panel));
+  for (eng::GameObject* o : {panel, &card}) {
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_FALSE(eng::Tweens::Of(e).IsTweening(*o));
+  }
   EXPECT_EQ(panel->transform().localScale().x, 1);
-  EXPECT_EQ(panel->transform().localPosition().y, -100);
+  EXPECT_EQ(card.transform().localPosition().y, 50);
 }
 
 TEST_F(UiAnimations, ASecondEnablingJumpsBackAboveTheScreenAndSlidesAgain) {
