@@ -12,6 +12,7 @@
 #include "services/ad_manager.h"
 #include "ui/press_on_key.h"
 #include "ui/text_setter.h"
+#include "ui/ui_animations.h"
 
 namespace rf::scene {
 
@@ -64,12 +65,14 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   eng::GameObject& plainTap = UiNode(e, "lose tap", plain, {0.5f, 0.5f}, {680, 60}, {0, -160});
   Label(plainTap, "Tap to try again", 38, kAccent, true);
   loseSeq.noReviveOffer = plain.handle();
+  lose.AddComponent<UIAnimator>();  // fades in over the frozen field
   lose.SetActive(false);
 
   eng::GameObject& done = FullScreen(e, "level completed", canvas);
   Panel(done, {0, 0, 0, 0.35f}, eng::Image::Shape::Rectangle);
   eng::GameObject& doneCard = UiNode(e, "completed card", done, {0.5f, 0.5f}, {600, 520}, {0, 0});
   Panel(doneCard, kPanel);
+  doneCard.AddComponent<TweenScaleUpUI>();
   eng::GameObject& doneTitle = UiNode(e, "completed title", doneCard, {0.5f, 0.5f}, {560, 90}, {0, 170});
   Label(doneTitle, "Level (currentLevel) complete!", 50, kPaper, true);
   doneTitle.AddComponent<TextReplacer>();
