@@ -34,6 +34,8 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   eng::GameObject& offer = FullScreen(e, "revive offer", lose);
   eng::GameObject& offerTitle = UiNode(e, "offer title", offer, {0.5f, 0.5f}, {680, 80}, {0, 300});
   Label(offerTitle, "Continue?", 64, kPaper, true);
+  // The words fade in; the controls take a tap from the first frame on.
+  offerTitle.AddComponent<UIAnimator>();
   eng::GameObject& ringTrack = UiNode(e, "ring track", offer, {0.5f, 0.5f}, {300, 300}, {0, 40});
   auto& track = Panel(ringTrack, {1, 1, 1, 0.2f}, eng::Image::Shape::Ring);
   track.ringThickness = 22;
@@ -59,13 +61,13 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   eng::GameObject& plain = FullScreen(e, "lose message", lose);
   eng::GameObject& plainTitle = UiNode(e, "lose title", plain, {0.5f, 0.5f}, {680, 100}, {0, 200});
   Label(plainTitle, "Game over", 80, kPaper, true);
+  plainTitle.AddComponent<UIAnimator>();
   eng::GameObject& plainScore = UiNode(e, "lose score", plain, {0.5f, 0.5f}, {680, 60}, {0, 100});
   Label(plainScore, "(percentFinished)% of the level done", 36, {1, 1, 1, 0.85f});
   plainScore.AddComponent<TextReplacer>();
   eng::GameObject& plainTap = UiNode(e, "lose tap", plain, {0.5f, 0.5f}, {680, 60}, {0, -160});
   Label(plainTap, "Tap to try again", 38, kAccent, true);
   loseSeq.noReviveOffer = plain.handle();
-  lose.AddComponent<UIAnimator>();  // fades in over the frozen field
   lose.SetActive(false);
 
   eng::GameObject& done = FullScreen(e, "level completed", canvas);

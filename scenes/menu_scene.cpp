@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -72,6 +73,10 @@ void LockedButton(eng::GameObject& o) {
 }  // namespace
 
 void BuildMenuScene(eng::Engine& e) {
+  // Nothing of the world shows here; the camera only keeps the renderer's
+  // usual frame.
+  eng::GameObject& camObj = e.CreateObject("Main Camera");
+  camObj.AddComponent<eng::Camera>().isMain = true;
   eng::GameObject& canvas = e.CreateObject("Menu");
   canvas.AddComponent<eng::Canvas>();
   canvas.AddComponent<eng::RectTransform>().Stretch();
