@@ -132,9 +132,14 @@ TEST_F(MenuFlow, FirstStartIsStoredOnceAndFlowComponentsKeepTheirRules) {
   prefs = std::make_shared<eng::MemoryPreferences>();
   Boot();
   EXPECT_EQ(prefs->GetInt("StartedGame", 0), 1);
-  prefs->SetInt("StartedGame", 5);
-  Boot();
-  EXPECT_EQ(prefs->GetInt("StartedGame", 0), 5) << "the second start writes nothing";
+  int firsts = 0;
+  for (bool wiped : {false, true}) {
+    if (wiped) prefs->DeleteAll();
+    engine->CreateObject("first start").AddComponent<OnFirstStart>().onFirstStart.AddListener([&] { ++firsts; });
+    Frame();
+    EXPECT_EQ(firsts, wiped ? 1 : 0) << "once per installation, again after a wipe";
+    EXPECT_EQ(prefs->GetInt("StartedGame", 0), 1);
+  }
 
   eng::GameObject& o = engine->CreateObject("flow probe");
   auto& touched = o.AddComponent<OnTouchedScreen>();
