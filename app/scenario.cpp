@@ -90,9 +90,12 @@ class LineReader {
     std::string_view verb = t_[1].text();
     if (t_[1].quoted) return "the verb must not be quoted";
     if (verb == "press") {
-      if (auto e = Arity(3, "press NAME")) return *e;
-      if (t_[2].text().empty()) return std::string("press: empty control name");
-      return Press{std::string(t_[2].text())};
+      // A name of several words ("level 7") may be written plainly.
+      if (t_.size() < 3) return std::string("missing argument (usage: TIME press NAME)");
+      std::string name(t_[2].text());
+      for (std::size_t i = 3; i < t_.size(); ++i) name += " " + std::string(t_[i].text());
+      if (name.empty()) return std::string("press: empty control name");
+      return Press{name};
     }
     if (verb == "touch") return ReadTouch();
     if (verb == "turn") {

@@ -14,8 +14,12 @@ void BuildGameScene(eng::Engine& e) {
   eng::Button& start = BuildStartScreen(e, canvas, gm);
   eng::Button& hint = BuildHint(e, canvas, gm);
   BuildLoseScreenAndLevelEnd(e, canvas, gm, start, hint);
+  BuildScreenFlow(e, canvas, gm);
 }
 
-void RegisterScenes(eng::Engine& e) { e.RegisterScene("Game", BuildGameScene); }
+void RegisterScenes(eng::Engine& e) {
+  e.RegisterScene("Game", BuildGameScene);
+  e.RegisterScene("Menu", BuildMenuScene);
+}
 
 }  // namespace rf::scene

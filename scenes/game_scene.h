@@ -16,6 +16,8 @@ struct ControlsWords {
 ControlsWords ControlsWordsFor(eng::RuntimePlatform platform);
 
 void BuildGameScene(eng::Engine& e);
+// The "Menu" scene: the level selector.
+void BuildMenuScene(eng::Engine& e);
 // Registers every scene of the game with the engine.
 void RegisterScenes(eng::Engine& e);
 

@@ -12,6 +12,7 @@
 #include "services/ad_manager.h"
 #include "ui/press_on_key.h"
 #include "ui/text_setter.h"
+#include "ui/ui_animations.h"
 
 namespace rf::scene {
 
@@ -33,6 +34,8 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   eng::GameObject& offer = FullScreen(e, "revive offer", lose);
   eng::GameObject& offerTitle = UiNode(e, "offer title", offer, {0.5f, 0.5f}, {680, 80}, {0, 300});
   Label(offerTitle, "Continue?", 64, kPaper, true);
+  // The words fade in; the controls take a tap from the first frame on.
+  offerTitle.AddComponent<UIAnimator>();
   eng::GameObject& ringTrack = UiNode(e, "ring track", offer, {0.5f, 0.5f}, {300, 300}, {0, 40});
   auto& track = Panel(ringTrack, {1, 1, 1, 0.2f}, eng::Image::Shape::Ring);
   track.ringThickness = 22;
@@ -58,6 +61,7 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   eng::GameObject& plain = FullScreen(e, "lose message", lose);
   eng::GameObject& plainTitle = UiNode(e, "lose title", plain, {0.5f, 0.5f}, {680, 100}, {0, 200});
   Label(plainTitle, "Game over", 80, kPaper, true);
+  plainTitle.AddComponent<UIAnimator>();
   eng::GameObject& plainScore = UiNode(e, "lose score", plain, {0.5f, 0.5f}, {680, 60}, {0, 100});
   Label(plainScore, "(percentFinished)% of the level done", 36, {1, 1, 1, 0.85f});
   plainScore.AddComponent<TextReplacer>();
@@ -70,6 +74,7 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   Panel(done, {0, 0, 0, 0.35f}, eng::Image::Shape::Rectangle);
   eng::GameObject& doneCard = UiNode(e, "completed card", done, {0.5f, 0.5f}, {600, 520}, {0, 0});
   Panel(doneCard, kPanel);
+  doneCard.AddComponent<TweenScaleUpUI>();
   eng::GameObject& doneTitle = UiNode(e, "completed title", doneCard, {0.5f, 0.5f}, {560, 90}, {0, 170});
   Label(doneTitle, "Level (currentLevel) complete!", 50, kPaper, true);
   doneTitle.AddComponent<TextReplacer>();

@@ -22,5 +22,7 @@ inline constexpr std::string_view kHint = "hint";          // the controls hint,
 inline constexpr std::string_view kContinue = "continue";  // the level-completed panel
 inline constexpr std::string_view kDecline = "decline";    // the revive offer's "no thanks"
 inline constexpr std::string_view kRevive = "revive";      // the lose screen (and the offer's revive)
+inline constexpr std::string_view kLevels = "levels";      // the start screen's way to the level selector
+inline constexpr std::string_view kBack = "back";          // the level selector's way back to the game
 
 }  // namespace rf::scene::names

@@ -73,5 +73,7 @@ eng::Button& BuildHint(eng::Engine& e, eng::GameObject& canvas, GameManager& gm)
 // buttons, and the advertising outcomes.
 void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameManager& gm, eng::Button& start,
                                 eng::Button& hint);
+// The scene-wide flow: frame rate, first start, the back key.
+void BuildScreenFlow(eng::Engine& e, eng::GameObject& canvas, GameManager& gm);
 
 }  // namespace rf::scene

@@ -11,6 +11,7 @@
 #include "game/run_events.h"
 #include "scenes/game_scene.h"
 #include "scenes/object_names.h"
+#include "ui/screen_flow.h"
 #include "ui/text_setter.h"
 
 namespace rf::scene {
@@ -82,6 +83,26 @@ eng::GameObject& BuildHud(eng::Engine& e, GameManager& gm) {
   return canvas;
 }
 
+// A small round control under the title card, at the left of a row of three.
+static void BuildLevelsControl(eng::Engine& e, eng::GameObject& startScreen, GameManager& gm) {
+  auto& levels = MakeButton(e, std::string(names::kLevels), startScreen, {0.5f, 0.5f}, {96, 96}, {-150, -220}, "",
+                            kPanel, kPaper);
+  // A grid of four squares says "levels" without words.
+  for (int i = 0; i < 4; ++i) {
+    const eng::Vec2 at{(i % 2 == 0) ? -12.0f : 12.0f, (i < 2) ? 12.0f : -12.0f};
+    eng::GameObject& cell = UiNode(e, "levels mark", levels.gameObject(), {0.5f, 0.5f}, {18, 18}, at);
+    Panel(cell, kPaper, eng::Image::Shape::RoundedRectangle, 4).raycastTarget = false;
+  }
+  eng::GameObject& caption = UiNode(e, "levels caption", startScreen, {0.5f, 0.5f}, {160, 30}, {-150, -290});
+  Label(caption, "Levels", 24, kPaper);
+  auto& go = levels.gameObject().AddComponent<GotoMenu>();
+  go.adManager = gm.adManager;
+  auto goRef = eng::RefOf(&go);
+  levels.onClick.AddListener([goRef] {
+    if (auto* g = goRef.Get()) g->GotoMenuNow();
+  });
+}
+
 eng::Button& BuildStartScreen(eng::Engine& e, eng::GameObject& canvas, GameManager& gm) {
   auto gmRef = eng::RefOf(&gm);
   eng::GameObject& startScreen = FullScreen(e, "start screen", canvas);
@@ -98,6 +119,7 @@ eng::Button& BuildStartScreen(eng::Engine& e, eng::GameObject& canvas, GameManag
   eng::GameObject& tap = UiNode(e, "tap prompt", startScreen, {0.5f, 0.5f}, {680, 50}, {0, -480});
   Label(tap, "Drag to turn the rings", 32, kPaper);
   tap.AddComponent<BlinkTextAlpha>().delay = 0.5f;
+  BuildLevelsControl(e, startScreen, gm);
   auto startHandle = startScreen.handle();
   start.onClick.AddListener([gmRef, startHandle] {
     if (auto* s = startHandle.Get()) s->SetActive(false);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -133,6 +134,13 @@ void Input::InjectKeyDown(Key key) { Enqueue({Raw::Kind::KeyDown, {}, {}, key});
 void Input::InjectKeyUp(Key key) { Enqueue({Raw::Kind::KeyUp, {}, {}, key}); }
 void Input::InjectCancelAll() { Enqueue({Raw::Kind::CancelAll, {}, {}, Key::Back}); }
 
+void Input::InjectWheel(Vec2 position, float notches) {
+  if (!std::isfinite(notches) || notches == 0) return;
+  Raw raw{Raw::Kind::Wheel, {}, position, Key::Back};
+  raw.notches = notches;
+  Enqueue(raw);
+}
+
 void Input::InjectFocusLost() { Enqueue({Raw::Kind::FocusLost, {}, {}, Key::Back}); }
 
 Vec2 Input::FingerToWindow(std::uint32_t windowId, float nx, float ny) const {
@@ -159,13 +167,21 @@ bool Input::HandleSdlEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       // Copies SDL made from touches would double the finger.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+      mousePosition_ = mousePos(e.button.x, e.button.y);
       Enqueue({e.type == SDL_MOUSEBUTTONDOWN ? Raw::Kind::Down : Raw::Kind::Up, mouse,
                mousePos(e.button.x, e.button.y), Key::Back});
       return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-      Enqueue({Raw::Kind::Move, mouse, mousePos(e.motion.x, e.motion.y), Key::Back});
+      mousePosition_ = mousePos(e.motion.x, e.motion.y);
+      Enqueue({Raw::Kind::Move, mouse, mousePosition_, Key::Back});
       return true;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+      const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      InjectWheel(mousePosition_, notches);
+      return true;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
@@ -243,6 +259,7 @@ void Input::BeginFrame() {
   }
   for (auto& k : keys_) k.pressed = k.released = false;
   focusLost_ = false;
+  wheel_ = 0;
 
   // In order, until an event that this frame can no longer show (a second
   // press, or a new touch where one is still ending): it and everything
@@ -260,6 +277,10 @@ bool Input::Apply(const Raw& raw) {
     case Raw::Kind::FocusLost:
       ApplyCancelAll();
       focusLost_ = true;
+      return true;
+    case Raw::Kind::Wheel:
+      wheel_ += raw.notches;
+      wheelPosition_ = raw.position;
       return true;
     case Raw::Kind::KeyDown: {
       KeyState& k = keys_[Index(raw.key)];

@@ -80,6 +80,11 @@ class Input {
   // The window lost the focus, was minimised or the app went to the
   // background during the last frame.
   bool focusLostThisFrame() const { return focusLost_; }
+  // Mouse-wheel notches turned during the last frame (positive: away from
+  // the user, which scrolls toward the start of a list) and where the
+  // pointer stood, in render-target pixels.
+  float wheelThisFrame() const { return wheel_; }
+  Vec2 wheelPosition() const { return wheelPosition_; }
 
   // Whether the touch with this finger id is over a user-interface control,
   // as answered by the UI layer's hit test; false without one or without
@@ -100,6 +105,7 @@ class Input {
   void InjectTouchUp();
   void InjectKeyDown(Key key);
   void InjectKeyUp(Key key);
+  void InjectWheel(Vec2 position, float notches);
   // Every touch is cancelled and held keys are let go without a release
   // (focus lost, app sent to the background).
   void InjectCancelAll();
@@ -120,11 +126,12 @@ class Input {
     bool operator==(const Source&) const = default;
   };
   struct Raw {
-    enum class Kind { Down, Move, Up, CancelAll, FocusLost, KeyDown, KeyUp };
+    enum class Kind { Down, Move, Up, CancelAll, FocusLost, KeyDown, KeyUp, Wheel };
     Kind kind = Kind::Down;
     Source source;
     Vec2 position;
     Key key = Key::Back;
+    float notches = 0;
   };
   struct Tracked {
     Source source;
@@ -159,6 +166,9 @@ class Input {
   std::deque<Raw> queue_;
   bool overflowLogged_ = false;
   bool focusLost_ = false;
+  float wheel_ = 0;
+  Vec2 wheelPosition_{};
+  Vec2 mousePosition_{};  // where the mouse last reported, for the wheel
   std::vector<Tracked> tracked_;
   std::vector<Source> ignored_;
   std::array<KeyState, kKeyCount> keys_{};

@@ -96,22 +96,37 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
   return roots;
 }
 
-void UISystem::Walk(Tree& tree, GameObject& obj, const UIFrame& frame, GroupState group) const {
+namespace {
+
+UIRect Intersect(const UIRect& a, const UIRect& b) {
+  const float x0 = std::max(a.min.x, b.min.x), y0 = std::max(a.min.y, b.min.y);
+  const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {{x0, y0}, {std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}};
+}
+
+}  // namespace
+
+void UISystem::Walk(Tree& tree, GameObject& obj, const UIFrame& frame, GroupState group,
+                    std::optional<UIRect> clip) const {
   if (!obj.activeInHierarchy() || obj.isBeingDestroyed()) return;
   if (auto* c = obj.GetComponent<Canvas>(); c && !c->enabled()) return;
   group = Combine(group, obj);
   if (auto* grid = obj.GetComponent<GridLayout>(); grid && grid->enabled()) grid->Apply();
   const std::size_t node = tree.nodes.size();
-  tree.nodes.push_back({&obj, frame, group});
+  tree.nodes.push_back({&obj, frame, group, clip});
   for (auto* g : obj.GetComponents<Graphic>())
     if (g->enabled()) tree.graphics.push_back({g, node});
+  if (auto* sv = obj.GetComponent<ScrollView>(); sv && sv->enabled()) {
+    const UIRect window = Normalised(frame.World());
+    clip = clip ? Intersect(*clip, window) : window;
+  }
   const std::vector<GameObject*> children = obj.transform().children();
-  for (GameObject* child : children) Walk(tree, *child, ChildFrame(frame, *child), group);
+  for (GameObject* child : children) Walk(tree, *child, ChildFrame(frame, *child), group, clip);
 }
 
 UISystem::Tree UISystem::Collect() const {
   Tree tree;
-  for (Canvas* root : RootCanvases()) Walk(tree, root->gameObject(), RootFrame(), GroupState{});
+  for (Canvas* root : RootCanvases()) Walk(tree, root->gameObject(), RootFrame(), GroupState{}, std::nullopt);
   return tree;
 }
 
@@ -123,6 +138,7 @@ Graphic* UISystem::RaycastGraphic(Vec2 screen) const {
   for (auto it = tree.graphics.rbegin(); it != tree.graphics.rend(); ++it) {
     const Node& n = tree.nodes[it->node];
     if (!n.group.blocksRaycasts || !it->graphic->IsRaycastable()) continue;
+    if (n.clip && !n.clip->Contains(p)) continue;
     if (Normalised(n.frame.World()).Contains(p)) return it->graphic;
   }
   return nullptr;
@@ -142,7 +158,42 @@ Selectable* UISystem::AsSelectable(const Ref<Component>& ref) {
   return c ? dynamic_cast<Selectable*>(c) : nullptr;
 }
 
+ScrollView* UISystem::ScrollViewAt(Vec2 screen) const {
+  Graphic* g = RaycastGraphic(screen);
+  if (!g) return nullptr;
+  for (const Transform* t = &g->transform(); t; t = t->parent())
+    if (auto* sv = t->gameObject().GetComponent<ScrollView>(); sv && sv->enabled()) return sv;
+  return nullptr;
+}
+
 // ------------------------------------------------------------------ touches
+
+bool UISystem::TrackScroll(const Touch& touch) {
+  auto it = std::find_if(scrolls_.begin(), scrolls_.end(),
+                         [&](const FingerScroll& s) { return s.fingerId == touch.fingerId; });
+  if (touch.phase == TouchPhase::Began) {
+    if (it != scrolls_.end()) scrolls_.erase(it);
+    if (ScrollView* sv = ScrollViewAt(touch.position))
+      scrolls_.push_back({touch.fingerId, RefOf(*sv), touch.position, touch.position, false});
+    return false;
+  }
+  if (it == scrolls_.end()) return false;
+  ScrollView* sv = it->view.Get();
+  if (!sv) {
+    scrolls_.erase(it);
+    return false;
+  }
+  const float scale = mapping().scale;
+  if (!it->dragging && (touch.position - it->start).Length() / scale >= sv->dragThreshold) it->dragging = true;
+  bool dragging = it->dragging;
+  if (dragging && touch.phase != TouchPhase::Cancelled) {
+    // A finger moving up the screen (target y falling) lifts the content.
+    sv->ScrollBy((it->last.y - touch.position.y) / scale);
+    it->last = touch.position;
+  }
+  if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled) scrolls_.erase(it);
+  return dragging;
+}
 
 bool UISystem::HandleTouch(const Touch& touch) {
   auto it = std::find_if(presses_.begin(), presses_.end(),
@@ -153,6 +204,10 @@ bool UISystem::HandleTouch(const Touch& touch) {
     presses_.erase(it);
     it = presses_.end();
   };
+  if (TrackScroll(touch)) {
+    release();  // the control the drag began on is let go
+    return false;
+  }
 
   switch (touch.phase) {
     case TouchPhase::Began: {
@@ -200,6 +255,8 @@ void UISystem::ProcessInput() {
   if (!input) return;
   const int n = input->touchCount();
   for (int i = 0; i < n; ++i) HandleTouch(input->GetTouch(i));
+  if (const float notches = input->wheelThisFrame(); notches != 0)
+    if (ScrollView* sv = ScrollViewAt(input->wheelPosition())) sv->ScrollBy(-notches * sv->wheelStep);
 }
 
 // ------------------------------------------------------------------ keyboard
@@ -259,6 +316,8 @@ bool UISystem::Press(std::string_view name) {
     engine_.log().Warn("ui: no visible control named \"" + std::string(name) + "\" to press");
     return false;
   }
+  for (const Transform* t = obj->transform().parent(); t; t = t->parent())
+    if (auto* sv = t->gameObject().GetComponent<ScrollView>(); sv && sv->enabled()) sv->ScrollIntoView(*obj);
   Touch t;
   t.fingerId = kPressFinger;
   t.position = ScreenCenter(*obj);
@@ -279,7 +338,12 @@ void UISystem::Draw(Draw2D& draw) const {
     const Node& n = tree.nodes[e.node];
     if (!(n.group.alpha > 0)) continue;
     UIDrawContext ctx{draw, m, n.frame, ToRect(m.ToScreen(Normalised(n.frame.World()))), n.group.alpha};
+    if (n.clip) {
+      if (!(n.clip->size.x > 0 && n.clip->size.y > 0)) continue;
+      draw.PushClip(ToRect(m.ToScreen(*n.clip)));
+    }
     e.graphic->Draw(ctx);
+    if (n.clip) draw.PopClip();
   }
 }
 

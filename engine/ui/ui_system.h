@@ -29,6 +29,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/scroll_view.h"
 
 namespace eng {
 
@@ -56,6 +57,8 @@ class UISystem {
     GameObject* object;
     UIFrame frame;
     GroupState group;
+    // Inside a scroll view's window: only this part (canvas units) shows.
+    std::optional<UIRect> clip;
   };
   struct Element {
     Graphic* graphic;
@@ -102,7 +105,8 @@ class UISystem {
   Vec2 ScreenCenter(const GameObject& control) const;
   Vec2 ReferenceCenter(const GameObject& control) const;
   // A tap at the centre of the named control, at once; false (with a log
-  // line) when there is no such control or the tap reached nothing.
+  // line) when there is no such control or the tap reached nothing. A
+  // control in a scroll view is scrolled into its window first.
   bool Press(std::string_view name);
 
   // ---- drawing ----
@@ -118,7 +122,18 @@ class UISystem {
   void Attach();
   void SetFocus(InputField* field);
   void ForgetFocus(InputField& field);
-  void Walk(Tree& tree, GameObject& obj, const UIFrame& frame, GroupState group) const;
+  struct FingerScroll {
+    int fingerId;
+    Ref<ScrollView> view;
+    Vec2 start, last;  // target pixels
+    bool dragging;
+  };
+  void Walk(Tree& tree, GameObject& obj, const UIFrame& frame, GroupState group,
+            std::optional<UIRect> clip) const;
+  ScrollView* ScrollViewAt(Vec2 screen) const;
+  // Follows a touch that may drag a list; true while it does (the touch is
+  // then no tap).
+  bool TrackScroll(const Touch& touch);
   static Selectable* AsSelectable(const Ref<Component>& ref);
 
   Engine& engine_;
@@ -127,6 +142,7 @@ class UISystem {
   RenderSystem* overlayOwner_ = nullptr;
   Input* inputOwner_ = nullptr;
   std::vector<FingerPress> presses_;
+  std::vector<FingerScroll> scrolls_;
   Ref<InputField> focused_;
 };
 

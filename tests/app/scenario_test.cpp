@@ -34,6 +34,8 @@ TEST(Scenario, EachVerbParses) {
   };
   const Case cases[] = {
       {"0 press start", 0, Press{"start"}},
+      {"0 press level  7", 0, Press{"level 7"}},
+      {"0 press \"level 7\"", 0, Press{"level 7"}},
       {"0.5 touch down 360 640", 0.5, TouchDown{360, 640}},
       {"1 touch move -10.5 1e3", 1, TouchMove{-10.5, 1000}},
       {"2 touch up", 2, TouchUp{}},
@@ -96,7 +98,7 @@ TEST(Scenario, MalformedLinesReportFileLineAndReason) {
   const Case cases[] = {
       {"0 jump", "s.txt:1: unknown verb 'jump'"},
       {"# c\n0 press", "s.txt:2: missing argument (usage: TIME press NAME)"},
-      {"0 press a b", "s.txt:1: extra argument 'b' (usage: TIME press NAME)"},
+      {"0 press \"\"", "s.txt:1: press: empty control name"},
       {"0 touch up now", "s.txt:1: extra argument 'now' (usage: TIME touch up)"},
       {"0 touch down 1", "s.txt:1: missing argument (usage: TIME touch down X Y)"},
       {"0 touch move 1 y", "s.txt:1: touch: y 'y' is not a number"},

@@ -174,7 +174,7 @@ TEST(GameLooks, TextPanelsHideTheArenaBehindThem) {
       eng::GameObject* done = s.engine.FindObject("level completed");
       ASSERT_NE(done, nullptr);
       done->SetActive(true);
-      s.Frames(1);
+      s.Frames(30);  // the card has grown to its full size
     }
     s.Draw();
     std::vector<std::vector<Rgb>> before;
