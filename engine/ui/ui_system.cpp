@@ -200,6 +200,9 @@ void UISystem::ProcessInput() {
   if (!input) return;
   const int n = input->touchCount();
   for (int i = 0; i < n; ++i) HandleTouch(input->GetTouch(i));
+  // Enter comes through Input like every key, so a scripted or recorded
+  // Enter ends editing just as the keyboard's does.
+  if (input->KeyPressedThisFrame(Key::Enter)) HandleKey(EditKey::Enter);
 }
 
 // ------------------------------------------------------------------ keyboard
