@@ -111,22 +111,12 @@ void BuildSettingsPanel(eng::Engine& e, eng::GameObject& canvas, eng::GameObject
     if (auto* b = soundBtnRef.Get()) ShowSwitch(*b, SoundSettings::SoundOn(*ep));
     if (auto* b = vibBtnRef.Get()) ShowSwitch(*b, SettingsVibration::VibrationOn(*ep));
   };
-  soundBtn.onClick.AddListener([s = parts.sound, refreshSwitches, ep = &e] {
-    if (auto* c = s.Get()) {
-      if (SoundSettings::SoundOn(*ep))
-        c->DisableSound();
-      else
-        c->EnableSound();
-    }
+  soundBtn.onClick.AddListener([s = parts.sound, refreshSwitches] {
+    if (auto* c = s.Get()) c->ToggleSound();
     refreshSwitches();
   });
-  vibBtn.onClick.AddListener([v = parts.vibration, refreshSwitches, ep = &e] {
-    if (auto* c = v.Get()) {
-      if (SettingsVibration::VibrationOn(*ep))
-        c->DisableVibrations();
-      else
-        c->EnableVibrations();
-    }
+  vibBtn.onClick.AddListener([v = parts.vibration, refreshSwitches] {
+    if (auto* c = v.Get()) c->ToggleVibrations();
     refreshSwitches();
   });
   if (auto* v = parts.vibration.Get()) v->onVibrationDisabledOnStart.AddListener(refreshSwitches);

@@ -55,6 +55,8 @@ class SoundSettings : public eng::Component {
   void Start() override;
   void DisableSound();
   void EnableSound();
+  // What the panel's switch does: off when on, on when off.
+  void ToggleSound() { SoundOn(engine()) ? DisableSound() : EnableSound(); }
   static bool SoundOn(eng::Engine& engine);
 };
 
@@ -64,6 +66,7 @@ class SettingsVibration : public eng::Component {
   void Start() override;
   void DisableVibrations();
   void EnableVibrations();
+  void ToggleVibrations() { VibrationOn(engine()) ? DisableVibrations() : EnableVibrations(); }
   static bool VibrationOn(eng::Engine& engine);
 };
 
