@@ -1,5 +1,7 @@
 #include "app/app_run.h"
 
+#include <SDL.h>
+
 #include "engine/audio/audio_source.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
@@ -58,7 +60,7 @@ bool AppRun::Boot() {
   };
   prefs->onDeleteAll = [ep] { ep->trace().Emit("prefs_cleared", {}); };
   e.SetContext<eng::Preferences>(prefs);
-  // Before anything reads them: the sound switch below, the game scene next.
+  // Before anything reads them: the game scene next.
   rf::MendStoredValues(*prefs, e.log());
 
   std::shared_ptr<eng::AudioSystem> audio = eng::AudioSystem::Create(
@@ -66,7 +68,6 @@ bool AppRun::Boot() {
   audio->onPlay = [ep](std::string_view clip, float pitch, float volume) {
     ep->trace().Emit("sound", {{"clip", clip}, {"pitch", pitch}, {"volume", volume}});
   };
-  if (prefs->GetInt(prefs::SoundDisabled, 0) == 1) audio->SetMasterVolume(0);
   eng::InstallAudio(e, audio);
 
   auto& device = eng::Device::Of(e);
@@ -92,6 +93,17 @@ bool AppRun::Boot() {
   if (!render) e.log().Error("No way to draw: running without pictures");
   auto& ui = eng::UISystem::Of(e);
   ui.clickSound = [ep] { eng::AudioSource::PlayClipOnce(*ep, sounds::ButtonClick(), 0.6f); };
+  if (!setup_.headless) {
+    // The keyboard types only while a text field has the focus (on a phone
+    // this is what brings its keyboard up).
+    SDL_StopTextInput();
+    ui.onTextInputChanged = [](bool on) {
+      if (on)
+        SDL_StartTextInput();
+      else
+        SDL_StopTextInput();
+    };
+  }
   eng::PhysicsWorld::Of(e);
   eng::Tweens::Of(e);
 

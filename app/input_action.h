@@ -47,6 +47,12 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// Text typed into the focused text field.
+struct Text {
+  std::string text;
+  bool operator==(const Text&) const = default;
+};
+
 struct Pref {
   std::string key;
   std::variant<std::int64_t, std::string> value;
@@ -83,7 +89,8 @@ struct FrameTime {
 
 }  // namespace input
 
-using InputAction = std::variant<input::Press, input::Touch, input::TouchUp, input::Key, input::Pref, input::Restart,
-                                 input::Quit, input::FocusLost, input::Ads, input::Screenshot, input::FrameTime>;
+using InputAction = std::variant<input::Press, input::Touch, input::TouchUp, input::Key, input::Text, input::Pref,
+                                 input::Restart, input::Quit, input::FocusLost, input::Ads, input::Screenshot,
+                                 input::FrameTime>;
 
 }  // namespace rf::app

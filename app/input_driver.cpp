@@ -122,6 +122,14 @@ void InputDriver::Key(eng::Key key, bool down) {
     in.InjectKeyUp(key);
 }
 
+void InputDriver::Text(const std::string& text, bool traced) {
+  Record(input::Text{text});
+  eng::Engine& e = engine();
+  const bool taken = eng::UISystem::Of(e).HandleTextInput(text);
+  if (traced) e.trace().Emit("type", {{"text", text}, {"taken", taken}});
+  if (!taken && traced) e.log().Warn("type: no text field has the focus");
+}
+
 void InputDriver::Pref(const std::string& key, const std::variant<std::int64_t, std::string>& value) {
   Record(input::Pref{key, value});
   eng::Engine& e = engine();
@@ -163,6 +171,8 @@ void InputDriver::Play(const InputAction& action) {
             Key(*k, a.down);
           else
             engine().log().Warn("replay: unknown key '" + a.name + "'");
+        } else if constexpr (std::is_same_v<T, input::Text>) {
+          Text(a.text, false);
         } else if constexpr (std::is_same_v<T, input::Pref>) {
           Pref(a.key, a.value);
         } else if constexpr (std::is_same_v<T, input::FocusLost>) {

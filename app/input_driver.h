@@ -56,6 +56,8 @@ class InputDriver {
   void Touch(input::Touch::Kind kind, double x, double y);  // reference pixels
   void TouchUp(bool traced);
   void Key(eng::Key key, bool down);
+  // Typed text for the focused text field; `traced` for a scenario's.
+  void Text(const std::string& text, bool traced);
   void Pref(const std::string& key, const std::variant<std::int64_t, std::string>& value);
   void FocusLost();
   void Ads(AdsMode mode);

@@ -92,6 +92,8 @@ std::string Encode(const InputAction& action) {
           return a.traced ? "U" : "u";
         } else if constexpr (std::is_same_v<T, input::Key>) {
           return "K " + a.name + (a.down ? " 1" : " 0");
+        } else if constexpr (std::is_same_v<T, input::Text>) {
+          return "X " + QuoteText(a.text);
         } else if constexpr (std::is_same_v<T, input::Pref>) {
           if (const auto* text = std::get_if<std::string>(&a.value))
             return "S " + QuoteText(a.key) + " s " + QuoteText(*text);
@@ -294,9 +296,12 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
         case 'P':
         case 'A':
         case 'C':
+        case 'X':
           if (n != 3) return fail("bad action");
           if (code == 'P') {
             a = input::Press{w[2]};
+          } else if (code == 'X') {
+            a = input::Text{w[2]};
           } else if (code == 'C') {
             a = input::Screenshot{w[2]};
           } else if (auto mode = ParseAdsMode(w[2])) {

@@ -18,6 +18,7 @@ std::string_view ToString(KeyName key) {
     case KeyName::Right: return "right";
     case KeyName::Space: return "space";
     case KeyName::Enter: return "enter";
+    case KeyName::Backquote: return "backquote";
   }
   return "back";
 }
@@ -108,6 +109,10 @@ class LineReader {
     }
     if (verb == "drag") return ReadDrag();
     if (verb == "key") return ReadKey();
+    if (verb == "type") {
+      if (auto e = Arity(3, "type \"TEXT\"")) return *e;
+      return Type{std::string(t_[2].text())};
+    }
     if (verb == "pref") return ReadPref();
     if (verb == "focus") {
       if (auto e = Arity(3, "focus lost")) return *e;
@@ -188,15 +193,15 @@ class LineReader {
   }
 
   std::variant<Action, std::string> ReadKey() {
-    if (t_.size() < 3) return std::string("missing argument (usage: TIME key back, TIME key NAME down|up)");
+    if (t_.size() < 3) return std::string("missing argument (usage: TIME key NAME, TIME key NAME down|up)");
     static constexpr std::pair<std::string_view, KeyName> kKeys[] = {
-        {"back", KeyName::Back}, {"left", KeyName::Left}, {"right", KeyName::Right},
-        {"space", KeyName::Space}, {"enter", KeyName::Enter}};
+        {"back", KeyName::Back},   {"left", KeyName::Left},   {"right", KeyName::Right},
+        {"space", KeyName::Space}, {"enter", KeyName::Enter}, {"backquote", KeyName::Backquote}};
     std::optional<KeyName> key;
     for (const auto& [name, k] : kKeys)
       if (t_[2].text() == name) key = k;
-    if (!key) return "key: unknown key " + Quoted(t_[2].text()) + " (back, left, right, space, enter)";
-    if (*key == KeyName::Back && t_.size() == 3) return Key{KeyName::Back, false};
+    if (!key) return "key: unknown key " + Quoted(t_[2].text()) + " (back, left, right, space, enter, backquote)";
+    if (t_.size() == 3) return Key{*key, false, true};
     if (auto e = Arity(4, "key " + std::string(t_[2].text()) + " down|up")) return *e;
     if (t_[3].text() == "down") return Key{*key, true};
     if (t_[3].text() == "up") return Key{*key, false};

@@ -45,12 +45,18 @@ struct Drag {
   std::vector<std::pair<double, double>> points;
   bool operator==(const Drag&) const = default;
 };
-enum class KeyName { Back, Left, Right, Space, Enter };
-// `key back` alone is the back key released (down = false).
+enum class KeyName { Back, Left, Right, Space, Enter, Backquote };
+// `key NAME` alone is a press and its release (tap); `key back up` is one too.
 struct Key {
   KeyName key = KeyName::Back;
   bool down = false;
+  bool tap = false;
   bool operator==(const Key&) const = default;
+};
+// Text typed into the focused text field.
+struct Type {
+  std::string text;
+  bool operator==(const Type&) const = default;
 };
 // Unquoted values are integers, quoted ones strings.
 struct PrefSet {
@@ -77,7 +83,8 @@ struct Ads {
   bool operator==(const Ads&) const = default;
 };
 
-using Action = std::variant<Press, TouchDown, TouchMove, TouchUp, Turn, Drag, Key, PrefSet, FocusLost, Restart, Screenshot, Quit, Ads>;
+using Action =
+    std::variant<Press, TouchDown, TouchMove, TouchUp, Turn, Drag, Key, Type, PrefSet, FocusLost, Restart, Screenshot, Quit, Ads>;
 
 std::string_view ToString(KeyName key);
 

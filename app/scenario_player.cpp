@@ -22,6 +22,7 @@ eng::Key ToEngineKey(scenario::KeyName k) {
     case scenario::KeyName::Right: return eng::Key::Right;
     case scenario::KeyName::Space: return eng::Key::Space;
     case scenario::KeyName::Enter: return eng::Key::Enter;
+    case scenario::KeyName::Backquote: return eng::Key::Backquote;
   }
   return eng::Key::Back;
 }
@@ -81,13 +82,15 @@ void ScenarioPlayer::Play(const ScenarioCommand& command, double clock, InputDri
           input.Touch(Kind::DragStart, t.path.front().x, t.path.front().y);
         } else if constexpr (std::is_same_v<T, scenario::Key>) {
           eng::Key k = ToEngineKey(a.key);
-          if (a.key == scenario::KeyName::Back && !a.down) {
-            // "key back": a press and its release.
+          if (a.tap || (a.key == scenario::KeyName::Back && !a.down)) {
+            // "key NAME": a press and its release.
             input.Key(k, true);
             input.Key(k, false);
           } else {
             input.Key(k, a.down);
           }
+        } else if constexpr (std::is_same_v<T, scenario::Type>) {
+          input.Text(a.text, true);
         } else if constexpr (std::is_same_v<T, scenario::PrefSet>) {
           input.Pref(a.key, a.value);
         } else if constexpr (std::is_same_v<T, scenario::FocusLost>) {

@@ -157,11 +157,10 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
       if (ev.type == SDL_QUIT) s.Quit();
       eng::Engine& e = *s.run().engine();
       auto& ui = eng::UISystem::Of(e);
-      if (ev.type == SDL_TEXTINPUT) ui.HandleTextInput(ev.text.text);
-      if (ev.type == SDL_KEYDOWN && ui.focusedField()) {
-        if (ev.key.keysym.sym == SDLK_BACKSPACE) ui.HandleKey(eng::EditKey::Backspace);
-        if (ev.key.keysym.sym == SDLK_RETURN) ui.HandleKey(eng::EditKey::Enter);
-      }
+      // Typed text goes through the input driver, so a record keeps it.
+      if (ev.type == SDL_TEXTINPUT) s.input().Text(ev.text.text, false);
+      if (ev.type == SDL_KEYDOWN && ui.focusedField() && ev.key.keysym.sym == SDLK_BACKSPACE)
+        ui.HandleKey(eng::EditKey::Backspace);
       if (s.input().recording() && pointer.Handle(ev)) continue;
       eng::Input::Of(e).HandleSdlEvent(ev);
     }

@@ -12,6 +12,7 @@ void BuildGameScene(eng::Engine& e) {
   GameManager& gm = BuildManager(e, arena);
   eng::GameObject& canvas = BuildHud(e, gm);
   eng::Button& start = BuildStartScreen(e, canvas, gm);
+  BuildSettingsAndLeaderboard(e, canvas, start, gm);
   eng::Button& hint = BuildHint(e, canvas, gm);
   BuildLoseScreenAndLevelEnd(e, canvas, gm, start, hint);
   BuildScreenFlow(e, canvas, gm);

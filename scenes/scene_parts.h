@@ -67,6 +67,9 @@ GameManager& BuildManager(eng::Engine& e, const ArenaParts& arena);
 eng::GameObject& BuildHud(eng::Engine& e, GameManager& gm);
 // The start screen; returns its play button.
 eng::Button& BuildStartScreen(eng::Engine& e, eng::GameObject& canvas, GameManager& gm);
+// The start screen's settings and leaderboard controls with their panels,
+// and the log console with the version label.
+void BuildSettingsAndLeaderboard(eng::Engine& e, eng::GameObject& canvas, eng::Button& start, GameManager& gm);
 // The first level's controls hint; returns its full-screen button.
 eng::Button& BuildHint(eng::Engine& e, eng::GameObject& canvas, GameManager& gm);
 // The lose screen, the level-completed panel, the keys that press the big

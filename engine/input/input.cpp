@@ -18,7 +18,7 @@ constexpr std::int64_t kInjectedFinger = 1;
 constexpr std::size_t kMaxQueued = 4096;
 
 constexpr std::array<const char*, kKeyCount> kKeyNames = {"back", "left", "right", "up",
-                                                          "down", "space", "enter"};
+                                                          "down", "space", "enter", "backquote"};
 
 }  // namespace
 
@@ -55,6 +55,7 @@ std::optional<Key> KeyFromScancode(int scancode) {
     case SDL_SCANCODE_SPACE: return Key::Space;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_GRAVE: return Key::Backquote;
     default: return std::nullopt;
   }
 }

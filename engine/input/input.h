@@ -30,8 +30,9 @@ struct Touch {
 
 // The keys the game and desktop play care about. Escape and the Android
 // back button are both Back; Return and keypad Enter are both Enter.
-enum class Key { Back, Left, Right, Up, Down, Space, Enter };
-inline constexpr std::size_t kKeyCount = 7;
+// Backquote is the key left of 1 on a US layout (by position, whatever it types).
+enum class Key { Back, Left, Right, Up, Down, Space, Enter, Backquote };
+inline constexpr std::size_t kKeyCount = 8;
 const char* ToString(Key key);
 // "back", "left", ... as written in scenarios; empty for anything else.
 std::optional<Key> KeyFromName(std::string_view name);

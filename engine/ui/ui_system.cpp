@@ -257,6 +257,9 @@ void UISystem::ProcessInput() {
   for (int i = 0; i < n; ++i) HandleTouch(input->GetTouch(i));
   if (const float notches = input->wheelThisFrame(); notches != 0)
     if (ScrollView* sv = ScrollViewAt(input->wheelPosition())) sv->ScrollBy(-notches * sv->wheelStep);
+  // Enter comes through Input like every key, so a scripted or recorded
+  // Enter ends editing just as the keyboard's does.
+  if (input->KeyPressedThisFrame(Key::Enter)) HandleKey(EditKey::Enter);
 }
 
 // ------------------------------------------------------------------ keyboard

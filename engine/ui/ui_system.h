@@ -15,7 +15,8 @@
 // object or above it).
 //
 // Keyboard text reaches the focused input field through HandleTextInput and
-// HandleKey, which the window loop calls for SDL_TEXTINPUT and key events.
+// HandleKey, which the window loop calls for SDL_TEXTINPUT and Backspace; a
+// press of Input's Enter key ends editing in the late hook.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -17,5 +17,10 @@ std::size_t CountCodePoints(std::string_view s);
 std::string_view TruncateCodePoints(std::string_view s, std::size_t limit);
 // Removes the last code point; false when s is empty.
 bool PopBack(std::string& s);
+// The code point of the well-formed sequence at s[i] (see SequenceLength);
+// 0xFFFD when there is none.
+char32_t DecodeAt(std::string_view s, std::size_t i);
+// Appends one code point; a surrogate or one past U+10FFFF appends U+FFFD.
+void Append(std::string& s, char32_t codePoint);
 
 }  // namespace eng::utf8

@@ -129,7 +129,9 @@ TEST(GameLooks, ArenaAndCanvasFitEveryWindowShape) {
 
     // The corners show the floor's colour, as the middle of the floor does.
     s.Draw();
-    Rgb floor = s.At(c.w / 2, static_cast<int>(s.ToScreen({0, -1.5f, -9}).y));
+    // A floor point beside the centre, clear of the start screen's controls.
+    const eng::Vec2 onFloor = s.ToScreen({-6, -1.5f, 0});
+    Rgb floor = s.At(static_cast<int>(onFloor.x), static_cast<int>(onFloor.y));
     for (auto [x, y] : {std::pair{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}})
       EXPECT_EQ(s.At(x, y), floor) << "corner " << x << "," << y;
   }

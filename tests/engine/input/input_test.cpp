@@ -319,6 +319,8 @@ TEST_F(InputTest, DesktopKeysHoldAndPress) {
   EXPECT_FALSE(input.KeyHeld(Key::Left));
   EXPECT_TRUE(input.KeyReleasedThisFrame(Key::Left));
   EXPECT_EQ(eng::KeyFromName("back"), Key::Back);
+  EXPECT_EQ(eng::KeyFromScancode(SDL_SCANCODE_GRAVE), Key::Backquote);
+  EXPECT_EQ(eng::KeyFromName("backquote"), Key::Backquote);
   EXPECT_EQ(eng::KeyFromName("Back"), std::nullopt);
 }
 
