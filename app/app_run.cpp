@@ -13,6 +13,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/sounds.h"
 #include "services/ad_provider.h"
+#include "services/analytics.h"
 
 namespace rf::app {
 
@@ -47,6 +48,10 @@ bool AppRun::Boot() {
   trace_.Attach(e);
   if (onBoot) onBoot(e);
   e.Context<rf::AdSettings>().mode = ToProviderMode(ads_);
+  auto& analytics = e.Context<rf::AnalyticsSettings>();
+  analytics.storeFile = dataDir_ / "analytics.db";
+  analytics.endpoint = services_.analyticsUrl;
+  analytics.waitForCheck = setup_.headless;
 
   std::shared_ptr<eng::Preferences> prefs = eng::SqlitePreferences::Open(dataDir_ / "prefs.db", e.log());
   eng::Engine* ep = &e;

@@ -58,6 +58,8 @@ struct ArenaParts {
   std::vector<eng::Ref<eng::Renderer>> breakerRenderers;
 };
 
+// The process-wide services: analytics, push, social.
+void BuildServices(eng::Engine& e);
 // The physics layers, the save object, the camera, the floor, the rim, the
 // play surface, the world, the centre, the arms and the breakers.
 ArenaParts BuildArena(eng::Engine& e);

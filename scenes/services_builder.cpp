@@ -1,0 +1,13 @@
+#include "scenes/scene_parts.h"
+#include "services/analytics.h"
+
+namespace rf::scene {
+
+void BuildServices(eng::Engine& e) {
+  // Built with every load; the copies of later loads step aside for the
+  // instances of the first.
+  eng::GameObject& services = e.CreateObject("Services");
+  services.AddComponent<AnalyticsManager>();
+}
+
+}  // namespace rf::scene
