@@ -14,6 +14,7 @@
 #include "scenes/sounds.h"
 #include "services/ad_provider.h"
 #include "services/analytics.h"
+#include "services/service_settings.h"
 
 namespace rf::app {
 
@@ -52,6 +53,9 @@ bool AppRun::Boot() {
   analytics.storeFile = dataDir_ / "analytics.db";
   analytics.endpoint = services_.analyticsUrl;
   analytics.waitForCheck = setup_.headless;
+  auto& services = e.Context<rf::ServiceSettings>();
+  services.pushFails = services_.failure == ServiceFailure::PushFail;
+  services.socialFails = services_.failure == ServiceFailure::SocialFail;
 
   std::shared_ptr<eng::Preferences> prefs = eng::SqlitePreferences::Open(dataDir_ / "prefs.db", e.log());
   eng::Engine* ep = &e;

@@ -1,5 +1,6 @@
 #include "scenes/scene_parts.h"
 #include "services/analytics.h"
+#include "services/push_social.h"
 
 namespace rf::scene {
 
@@ -8,6 +9,8 @@ void BuildServices(eng::Engine& e) {
   // instances of the first.
   eng::GameObject& services = e.CreateObject("Services");
   services.AddComponent<AnalyticsManager>();
+  services.AddComponent<PushManager>();
+  services.AddComponent<SocialManager>();
 }
 
 }  // namespace rf::scene
