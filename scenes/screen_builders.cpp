@@ -104,6 +104,7 @@ eng::Button& BuildStartScreen(eng::Engine& e, eng::GameObject& canvas, GameManag
     if (auto* g = gmRef.Get()) g->StartPlaying();
   });
   gm.startButton = eng::RefOf(&start);
+  BuildPromoPanel(e, canvas, startScreen);
   return start;
 }
 

@@ -2,17 +2,27 @@
 // Settings of the push, social and promotion services, kept in the engine
 // context (engine.Context<rf::ServiceSettings>()); the program fills them.
 // The addresses and ids are the publisher's configuration, not code.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace rf {
+
+#ifndef RINGFALL_ASSETS_DIR
+#define RINGFALL_ASSETS_DIR "assets"
+#endif
+
+inline std::string AssetsDir() {
+  const char* env = std::getenv("RINGFALL_ASSETS");
+  return env && *env ? env : RINGFALL_ASSETS_DIR;
+}
 
 struct ServiceSettings {
   // The push service's application id: 8-4-4-4-12 hexadecimal digits.
   std::string pushAppId = "3f2b8c1e-5d4a-4e7b-9c21-7a6d5e4f3b2a";
   std::string storePageUrl = "https://store.example.com/apps/ringfall-companion";
   std::string privacyPolicyUrl = "https://ringfall.example.com/privacy";
-  std::string promoClip = "assets/promo/promo.mkv";  // relative to the assets folder's parent
+  std::string promoClip = AssetsDir() + "/promo/promo.mp4";
   bool pushFails = false;    // the simulated push service refuses the registration
   bool socialFails = false;  // the simulated social SDK does not initialise
 };

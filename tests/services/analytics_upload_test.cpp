@@ -191,8 +191,8 @@ TEST_F(AnalyticsUpload, RefusedOrHungBatchesAreKeptAndAcknowledgedOnesNeverSentA
     for (const auto& [id, n] : acked) EXPECT_EQ(n, 1) << "report " << id;
     std::lock_guard l(m);
     EXPECT_EQ(results.back(), "ok");
-    if (first == Answer::Refuse) EXPECT_EQ(results.front(), "refused");
-    if (first == Answer::Hang) EXPECT_EQ(results.front(), "failed");
+    const char* firstResult = first == Answer::Accept ? "ok" : first == Answer::Refuse ? "refused" : "failed";
+    EXPECT_EQ(results.front(), firstResult);
   }
 }
 
