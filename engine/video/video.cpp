@@ -68,16 +68,21 @@ void VideoDecoder::WaitPrepared() {
 }
 
 std::optional<VideoFrame> VideoDecoder::TakeFrame(double time, bool wait) {
-  std::unique_lock l(mutex_);
-  if (wait)
-    changed_.wait(l, [&] { return failed_ || (!frames_.empty() && frames_.back().time > time); });
   std::optional<VideoFrame> out;
-  while (!frames_.empty() && frames_.front().time <= time) {
-    out = std::move(frames_.front());
-    frames_.pop_front();
+  std::unique_lock l(mutex_);
+  for (;;) {
+    bool popped = false;
+    while (!frames_.empty() && frames_.front().time <= time) {
+      out = std::move(frames_.front());
+      frames_.pop_front();
+      popped = true;
+    }
+    if (popped) changed_.notify_all();  // room for the worker
+    // Done once a frame after `time` shows the one taken is the latest due.
+    if (!wait || failed_ || stop_ || !frames_.empty()) break;
+    changed_.wait(l);
   }
   l.unlock();
-  changed_.notify_all();  // room for the worker
   if (!out || out->time <= lastTaken_) return std::nullopt;
   lastTaken_ = out->time;
   return out;

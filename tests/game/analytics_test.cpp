@@ -63,6 +63,7 @@ TEST_F(AnalyticsInGame, CompletedLevelIsReportedOnceAndTheContinueStartsTheNext)
   gate->Open();
   Boot(4);
   StartPlaying();
+  events.clear();
   gm().GoToNextLevel();
   gm().SetSkipMenu();
   gm().ResetGame();
