@@ -28,6 +28,7 @@ void KeepAnalytics(const std::filesystem::path& levelDir, const std::filesystem:
 
 int RunLevels(Session& s, LevelRange range) {
   const FreshFolders folders(s.run().dataDir(), "levels");
+  const std::filesystem::path dataDir = s.run().dataDir();  // each run below moves to a level folder
   const float dt = s.nominalDt();
   int failures = 0;
   // For scripts/bench: the wall-clock cost of every frame, in microseconds.
@@ -63,7 +64,7 @@ int RunLevels(Session& s, LevelRange range) {
     r.busiest = s.autoplay()->busiest();
     if (!r.won) ++failures;
     s.EndRun();
-    KeepAnalytics(*dir, s.run().dataDir());
+    KeepAnalytics(*dir, dataDir);
     FreshFolders::Remove(*dir);
     std::cout << LevelResultJson(r) << std::endl;
   }
