@@ -15,6 +15,8 @@
 #include "scenes/game_scene.h"
 #include "scenes/sounds.h"
 #include "services/ad_provider.h"
+#include "services/analytics.h"
+#include "services/service_settings.h"
 
 namespace rf::app {
 
@@ -49,6 +51,13 @@ bool AppRun::Boot() {
   trace_.Attach(e);
   if (onBoot) onBoot(e);
   e.Context<rf::AdSettings>().mode = ToProviderMode(ads_);
+  auto& analytics = e.Context<rf::AnalyticsSettings>();
+  analytics.storeFile = dataDir_ / "analytics.db";
+  analytics.endpoint = services_.analyticsUrl;
+  analytics.waitForCheck = setup_.headless;
+  auto& services = e.Context<rf::ServiceSettings>();
+  services.pushFails = services_.failure == ServiceFailure::PushFail;
+  services.socialFails = services_.failure == ServiceFailure::SocialFail;
 
   std::shared_ptr<eng::Preferences> prefs = eng::SqlitePreferences::Open(dataDir_ / "prefs.db", e.log());
   eng::Engine* ep = &e;

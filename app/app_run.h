@@ -37,6 +37,9 @@ class AppRun {
   // The ads mode holds across restarts.
   void SetAds(AdsMode mode);
   AdsMode ads() const { return ads_; }
+  // The services' settings hold across restarts.
+  void SetServices(ServiceOptions services) { services_ = std::move(services); }
+  const ServiceOptions& services() const { return services_; }
   // Called with every engine booted, before its scene loads.
   std::function<void(eng::Engine&)> onBoot;
 
@@ -51,6 +54,7 @@ class AppRun {
   TraceWriter& trace_;
   std::filesystem::path dataDir_;
   AdsMode ads_ = AdsMode::Reward;
+  ServiceOptions services_;
   std::unique_ptr<eng::Engine> engine_;
 };
 

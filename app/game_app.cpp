@@ -70,6 +70,7 @@ bool GameApp::CheckLevels(std::string& error) {
 }
 
 bool GameApp::Prepare(std::string& error) {
+  if (options_.stats) return true;
   eng::KeepGraphicsDriverLoaded();
   if (!CheckReplay(error) || !CheckLevels(error)) return false;
   std::vector<ScenarioCommand> scenario;
@@ -100,9 +101,11 @@ bool GameApp::Prepare(std::string& error) {
   return true;
 }
 
-bool GameApp::Start() { return session_ && (session_->run().running() || session_->run().Boot()); }
+bool GameApp::Start() { return options_.stats || (session_ && (session_->run().running() || session_->run().Boot())); }
 
 int GameApp::Run() {
+  if (options_.stats)
+    return RunStats(options_.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options_.dataDir));
   if (replay_) return RunReplay(*session_, *replay_);
   if (options_.levels && options_.autoplay) return RunLevels(*session_, *options_.levelRange);
   return options_.headless ? RunHeadless(*session_) : RunWindow(*session_, options_.windowSize);

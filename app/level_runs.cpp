@@ -8,10 +8,27 @@
 #include "game/pref_keys.h"
 #include "levels/catalogue.h"
 
+#include "services/analytics_store.h"
+
 namespace rf::app {
+
+namespace {
+
+// A level's own folder goes, its analytics reports stay: they join the store
+// of the data folder the run was given, so --stats sees every level played.
+void KeepAnalytics(const std::filesystem::path& levelDir, const std::filesystem::path& dataDir) {
+  const auto from = levelDir / "analytics.db";
+  if (dataDir.empty() || !std::filesystem::exists(from)) return;
+  std::string error;
+  auto db = AnalyticsDb::Open(dataDir / "analytics.db", &error);
+  if (!db || !db->CopyFrom(from, &error)) std::cerr << "ringfall: analytics of " << levelDir << " not kept: " << error << "\n";
+}
+
+}  // namespace
 
 int RunLevels(Session& s, LevelRange range) {
   const FreshFolders folders(s.run().dataDir(), "levels");
+  const std::filesystem::path dataDir = s.run().dataDir();  // each run below moves to a level folder
   const float dt = s.nominalDt();
   int failures = 0;
   // For scripts/bench: the wall-clock cost of every frame, in microseconds.
@@ -47,6 +64,7 @@ int RunLevels(Session& s, LevelRange range) {
     r.busiest = s.autoplay()->busiest();
     if (!r.won) ++failures;
     s.EndRun();
+    KeepAnalytics(*dir, dataDir);
     FreshFolders::Remove(*dir);
     std::cout << LevelResultJson(r) << std::endl;
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/text_parse.h"
+#include "services/analytics_uploader.h"
 
 #ifndef RINGFALL_VERSION
 #define RINGFALL_VERSION "0.0.0"
@@ -63,6 +64,9 @@ class Parser {
     if (name_ == "--ads") return Ads();
     if (name_ == "--levels") return Levels();
     if (name_ == "--window-size") return Window();
+    if (name_ == "--stats") return Flag(options_.stats);
+    if (name_ == "--analytics-url") return AnalyticsUrl();
+    if (name_ == "--services") return Services();
     Fail("unknown option " + Quoted(name_) + " (see --help)");
   }
 
@@ -159,6 +163,21 @@ class Parser {
     options_.levelRange = LevelRange{static_cast<int>(*first), static_cast<int>(*last)};
   }
 
+  void AnalyticsUrl() {
+    auto v = Value("an http:// or https:// address");
+    if (!v) return;
+    if (!IsWebAddress(std::string(*v))) return FailValue(*v, "an http:// or https:// address");
+    options_.services.analyticsUrl = std::string(*v);
+  }
+
+  void Services() {
+    auto v = Value("push-fail|social-fail");
+    if (!v) return;
+    auto f = ParseServiceFailure(*v);
+    if (!f) return FailValue(*v, "one of push-fail|social-fail");
+    options_.services.failure = *f;
+  }
+
   void Window() {
     auto v = Value("WIDTHxHEIGHT");
     if (!v) return;
@@ -194,6 +213,12 @@ std::string_view ToString(AdsMode mode) {
   return "reward";
 }
 
+std::optional<ServiceFailure> ParseServiceFailure(std::string_view text) {
+  if (text == "push-fail") return ServiceFailure::PushFail;
+  if (text == "social-fail") return ServiceFailure::SocialFail;
+  return std::nullopt;
+}
+
 std::string_view AdsModeChoices() { return "reward|abort|fail-show|fail-load|slow-load"; }
 
 std::variant<Options, ParseError> ParseOptions(std::span<const std::string_view> args) {
@@ -223,6 +248,9 @@ std::string HelpText() {
          "  --replay FILE           play back a recorded run\n"
          "  --levels [A-B]          print the level catalogue; with --autoplay, play levels A to B\n"
          "  --window-size WxH       initial window size in pixels\n"
+         "  --analytics-url URL     send the analytics reports to this http(s) endpoint\n"
+         "  --services MODE         simulated service failure: push-fail|social-fail\n"
+         "  --stats                 print what the analytics store holds, per level, and exit\n"
          "Values may also be joined: --fps=30.\n";
 }
 

@@ -20,6 +20,17 @@ std::string_view ToString(AdsMode mode);
 // "reward|abort|fail-show|fail-load|slow-load", for messages.
 std::string_view AdsModeChoices();
 
+// The services' simulated failures and the analytics endpoint.
+enum class ServiceFailure { None, PushFail, SocialFail };
+// "push-fail", "social-fail".
+std::optional<ServiceFailure> ParseServiceFailure(std::string_view text);
+
+struct ServiceOptions {
+  std::string analyticsUrl;  // empty: reports stay in the local store
+  ServiceFailure failure = ServiceFailure::None;
+  bool operator==(const ServiceOptions&) const = default;
+};
+
 struct ScreenshotRequest {
   double time = 0;  // seconds of the run clock
   std::string file;
@@ -55,6 +66,8 @@ struct Options {
   bool levels = false;                     // --levels given
   std::optional<LevelRange> levelRange;    // --levels A-B (or A)
   std::optional<WindowSize> windowSize;
+  ServiceOptions services;
+  bool stats = false;  // print what the analytics store holds, per level
 
   static constexpr int kMinFps = 1;
   static constexpr int kMaxFps = 1000;

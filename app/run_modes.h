@@ -1,5 +1,7 @@
 #pragma once
 // The ways a prepared session is run. Each returns the program's exit code.
+#include <filesystem>
+
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/session.h"
@@ -14,6 +16,8 @@ int RunWindow(Session& session, std::optional<WindowSize> size);
 // Each level of the range played by the built-in player from a folder of its
 // own; one result line a level. 3 when any was not won.
 int RunLevels(Session& session, LevelRange range);
+// The analytics store of a data folder as a table per level.
+int RunStats(const std::filesystem::path& dataDir);
 // Every run of the record again, each from the preferences it started from.
 int RunReplay(Session& session, const Replay& replay);
 

@@ -46,6 +46,7 @@ Session::Session(const Options& options, std::vector<ScenarioCommand> scenario)
   std::stable_sort(screenshots_.begin(), screenshots_.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
   if (options.ads) run_.SetAds(*options.ads);
+  run_.SetServices(options.services);
   run_.onBoot = [this](eng::Engine& e) {
     if (autoplay_) outcome_.Follow(e);
   };

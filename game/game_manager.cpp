@@ -113,7 +113,7 @@ void GameManager::Start() {
     save->skipMenu = false;
     if (auto* b = startButton.Get()) b->onClick.Invoke();
   } else {
-    AnalyticsManager::Of(engine()).ReportScreen("Start");
+    WithAnalytics(engine(), [](AnalyticsManager& a) { a.SetScreenStart(); });
   }
 }
 
@@ -123,7 +123,7 @@ void GameManager::InitLevel() {
   scoreThisLevel = 0;
   levelComplete = false;
   Hud().Show(HudText::Score, static_cast<float>(currentScore));
-  AnalyticsManager::Of(engine()).ReportLevelStart(currentLevel);
+  WithAnalytics(engine(), [this](AnalyticsManager& a) { a.OnLevelStart(currentLevel); });
   playedLevel = currentLevel;
   const Level& level = CurrentLevelRecord();
   ArenaStateOf(engine()).shrinkSpeed = level.speed;

@@ -125,7 +125,7 @@ void GameManager::GoToNextLevel() {
   // a bonus twice; late suck-ins and resumes can schedule this again.
   if (levelComplete) return;
   levelComplete = true;
-  AnalyticsManager::Of(engine()).ReportLevelEnd(currentLevel, true);
+  WithAnalytics(engine(), [this](AnalyticsManager& a) { a.OnLevelEnd(currentLevel, true); });
   int finished = currentLevel;
   currentLevel = currentLevel + 1;
   if (currentLevel >= static_cast<int>(Levels().size())) currentLevel = 0;
@@ -150,9 +150,13 @@ void GameManager::UpdateHighscore() {
 
 void GameManager::ResetGame() {
   UpdateHighscore();
-  auto& analytics = AnalyticsManager::Of(engine());
-  analytics.ReportLevelEnd(currentLevel, false);
-  analytics.ReportScore(currentScore, currentLevel);
+  // After a completed level the reset only carries the game on: that level's
+  // end was reported when it was completed, and the next one has not ended.
+  if (!levelComplete)
+    WithAnalytics(engine(), [this](AnalyticsManager& a) {
+      a.OnLevelEnd(currentLevel, false);
+      a.OnPostScore(currentScore, currentLevel);
+    });
   if (playerDead) currentScore = 0;
   WriteHudPlaceholders();
   StoreProgress(Prefs(), currentScore, currentLevel);

@@ -8,6 +8,7 @@ namespace rf::scene {
 // The parts are built in this order, which is also the order their
 // components run in every frame.
 void BuildGameScene(eng::Engine& e) {
+  BuildServices(e);
   ArenaParts arena = BuildArena(e);
   GameManager& gm = BuildManager(e, arena);
   eng::GameObject& canvas = BuildHud(e, gm);

@@ -10,6 +10,7 @@
 #include "game/lose_sequence.h"
 #include "scenes/object_names.h"
 #include "services/ad_manager.h"
+#include "ui/analytics_screen.h"
 #include "ui/press_on_key.h"
 #include "ui/text_setter.h"
 #include "ui/ui_animations.h"
@@ -21,6 +22,7 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   auto gmRef = eng::RefOf(&gm);
   AdManager& ads = *gm.adManager.Get();
   eng::GameObject& lose = FullScreen(e, "lose screen", canvas);
+  lose.AddComponent<AnalyticsScreen>().screenName = "LoseScreen";
   Panel(lose, {0, 0, 0, 0.7f}, eng::Image::Shape::Rectangle);
   auto& loseSeq = lose.AddComponent<LoseSequence>();
   loseSeq.adManager = eng::RefOf(&ads);
@@ -71,6 +73,7 @@ void BuildLoseScreenAndLevelEnd(eng::Engine& e, eng::GameObject& canvas, GameMan
   lose.SetActive(false);
 
   eng::GameObject& done = FullScreen(e, "level completed", canvas);
+  done.AddComponent<AnalyticsScreen>().screenName = "LevelCompleted";
   Panel(done, {0, 0, 0, 0.35f}, eng::Image::Shape::Rectangle);
   eng::GameObject& doneCard = UiNode(e, "completed card", done, {0.5f, 0.5f}, {600, 520}, {0, 0});
   Panel(doneCard, kPanel);

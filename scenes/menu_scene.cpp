@@ -13,6 +13,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/object_names.h"
 #include "scenes/scene_parts.h"
+#include "ui/analytics_screen.h"
 #include "ui/level_selector.h"
 #include "ui/open_panels.h"
 #include "ui/screen_flow.h"
@@ -81,6 +82,7 @@ void BuildMenuScene(eng::Engine& e) {
   canvas.AddComponent<eng::Canvas>();
   canvas.AddComponent<eng::RectTransform>().Stretch();
   canvas.AddComponent<MenuBackdrop>();
+  canvas.AddComponent<AnalyticsScreen>().screenName = "Menu";
   eng::GameObject& background = FullScreen(e, "menu background", canvas);
   Panel(background, kInk, eng::Image::Shape::Rectangle).raycastTarget = false;
 
@@ -114,6 +116,7 @@ void BuildMenuScene(eng::Engine& e) {
   notice.cornerRadius = 28;
   noticeObj.AddComponent<NoticeCloser>();
   noticeObj.AddComponent<OpenPanel>();
+  noticeObj.AddComponent<AnalyticsScreen>().screenName = "Notice";
   noticeObj.AddComponent<TweenScaleUpUI>().scaleTime = 0.25f;
   noticeObj.SetActive(false);
 

@@ -58,6 +58,12 @@ struct ArenaParts {
   std::vector<eng::Ref<eng::Renderer>> breakerRenderers;
 };
 
+// The cross-promotion panel and the start screen's control that opens it.
+void BuildPromoPanel(eng::Engine& e, eng::GameObject& canvas, eng::GameObject& startScreen);
+// The privacy-policy control: reports it and opens the policy's address.
+eng::Button& AddPrivacyControl(eng::Engine& e, eng::GameObject& parent, eng::Vec2 position);
+// The process-wide services: analytics, push, social.
+void BuildServices(eng::Engine& e);
 // The physics layers, the save object, the camera, the floor, the rim, the
 // play surface, the world, the centre, the arms and the breakers.
 ArenaParts BuildArena(eng::Engine& e);

@@ -11,6 +11,7 @@
 #include "game/run_events.h"
 #include "scenes/game_scene.h"
 #include "scenes/object_names.h"
+#include "services/analytics.h"
 #include "ui/screen_flow.h"
 #include "ui/text_setter.h"
 
@@ -98,7 +99,9 @@ static void BuildLevelsControl(eng::Engine& e, eng::GameObject& startScreen, Gam
   auto& go = levels.gameObject().AddComponent<GotoMenu>();
   go.adManager = gm.adManager;
   auto goRef = eng::RefOf(&go);
-  levels.onClick.AddListener([goRef] {
+  eng::Engine* ep = &e;
+  levels.onClick.AddListener([goRef, ep] {
+    WithAnalytics(*ep, [](AnalyticsManager& a) { a.OnOpenLevelsMenu(); });
     if (auto* g = goRef.Get()) g->GotoMenuNow();
   });
 }
@@ -126,6 +129,7 @@ eng::Button& BuildStartScreen(eng::Engine& e, eng::GameObject& canvas, GameManag
     if (auto* g = gmRef.Get()) g->StartPlaying();
   });
   gm.startButton = eng::RefOf(&start);
+  BuildPromoPanel(e, canvas, startScreen);
   return start;
 }
 

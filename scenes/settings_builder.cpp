@@ -7,8 +7,11 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
+#include "game/pref_keys.h"
 #include "scenes/scene_parts.h"
 #include "scenes/sounds.h"
+#include "services/analytics.h"
+#include "ui/analytics_screen.h"
 #include "ui/leaderboard.h"
 #include "ui/panel_switch.h"
 #include "ui/settings.h"
@@ -91,13 +94,13 @@ SettingsParts BuildSettingsState(eng::Engine& e, eng::GameObject& canvas) {
 void BuildSettingsPanel(eng::Engine& e, eng::GameObject& canvas, eng::GameObject& startScreen, GameManager& gm,
                         const SettingsParts& parts) {
   SoundPlayer& click = *parts.click.Get();
-  eng::GameObject& card = PanelCard(e, "settings panel", canvas, {600, 780});
+  eng::GameObject& card = PanelCard(e, "settings panel", canvas, {600, 900});
   eng::GameObject& panel = card.transform().parent()->gameObject();
   auto& sw = panel.AddComponent<PanelSwitch>();
   sw.panelName = "settings";
   auto swRef = eng::RefOf(&sw);
 
-  LabelIn(e, "settings title", card, {540, 80}, {0, 310}, "Settings", 56, kPaper, true);
+  LabelIn(e, "settings title", card, {540, 80}, {0, 355}, "Settings", 56, kPaper, true);
   constexpr float kLabelX = -120, kSwitchX = 170;
   LabelIn(e, "sound caption", card, {300, 70}, {kLabelX, 190}, "Sound", 40, kPaper, false, eng::HAlign::Left);
   auto& soundBtn = MakeButton(e, "sound", card, {0.5f, 0.5f}, {170, 80}, {kSwitchX, 190}, "On", kAccent, kInk, 34);
@@ -173,6 +176,8 @@ void BuildSettingsPanel(eng::Engine& e, eng::GameObject& canvas, eng::GameObject
     if (auto* a = askRef.Get()) a->Open();
   });
   ask.SetActive(false);
+  AddPrivacyControl(e, card, {0, -405});
+  panel.AddComponent<AnalyticsScreen>().screenName = "Settings";
   panel.SetActive(false);
 
   auto& open = MakeButton(e, "settings", startScreen, {0.5f, 0.5f}, {kRoundSize, kRoundSize}, {0, kRowY},
@@ -219,6 +224,7 @@ void BuildLeaderboardPanel(eng::Engine& e, eng::GameObject& canvas, eng::GameObj
   eng::Text& sentence =
       LabelIn(e, "your rank", card, {580, 44}, {0, -414}, "Best (highscore), place (rank)", 30, kSoft);
 
+  panel.AddComponent<AnalyticsScreen>().screenName = "Leaderboard";
   auto& man = panel.AddComponent<LeaderboardMan>();
   man.playerList = list.handle();
   man.thisPlayer = eng::RefOf(&you);
@@ -280,6 +286,19 @@ void BuildSettingsAndLeaderboard(eng::Engine& e, eng::GameObject& canvas, eng::B
   BuildSettingsPanel(e, canvas, startScreen, gm, parts);
   BuildLeaderboardPanel(e, canvas, startScreen, *parts.click.Get());
   BuildConsole(e, canvas);
+  // What the player switches is reported to analytics as it is stored.
+  eng::Engine* ep = &e;
+  SettingChanges::Of(e).Listen([ep](const SettingChange& change) {
+    const bool on = change.value == "0";  // the stored flags say "disabled"
+    WithAnalytics(*ep, [&](AnalyticsManager& a) {
+      if (change.key == prefs::SoundDisabled)
+        on ? a.OnSoundOn() : a.OnSoundOff();
+      else if (change.key == prefs::VibrationDisabled)
+        on ? a.OnVibrationOn() : a.OnVibrationOff();
+      else if (change.key == prefs::Username)
+        a.OnOpenSetUsername();
+    });
+  });
 }
 
 }  // namespace rf::scene

@@ -37,6 +37,11 @@ bool FlagSet(eng::Engine& e, std::string_view key) {
 SettingChanges& SettingChanges::Of(eng::Engine& engine) {
   if (auto* c = engine.FindContext<SettingChanges>()) return *c;
   auto made = std::make_shared<SettingChanges>();
+  // Listeners belong to the scene that added them.
+  std::weak_ptr<SettingChanges> weak = made;
+  engine.hooks().sceneUnloading.push_back([weak] {
+    if (auto live = weak.lock()) live->listeners_.clear();
+  });
   engine.SetContext<SettingChanges>(made);
   return *made;
 }

@@ -2,6 +2,7 @@
 // A whole "Game" scene in memory, driven frame by frame at 60 frames a second.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,10 +52,14 @@ class GameFixture : public ::testing::Test {
     device.useHapticDevice = false;
     device.dryRun = true;
     device.onVibrate = [this](bool) { events.push_back("vibrate"); };
+    if (beforeScene) beforeScene(*engine);
     scene::RegisterScenes(*engine);
     engine->LoadSceneNow("Game");
     Frame();
   }
+
+  // Runs on each booted engine before its scene loads (settings of a test).
+  std::function<void(eng::Engine&)> beforeScene;
 
   GameManager& gm() { return *engine->FindComponent<GameManager>(); }
   void Frame(int n = 1) {
