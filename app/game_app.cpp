@@ -70,7 +70,6 @@ bool GameApp::CheckLevels(std::string& error) {
 }
 
 bool GameApp::Prepare(std::string& error) {
-  eng::KeepGraphicsDriverLoaded();
   if (!CheckReplay(error) || !CheckLevels(error)) return false;
   std::vector<ScenarioCommand> scenario;
   if (!options_.scenarioFile.empty()) {

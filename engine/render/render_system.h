@@ -7,7 +7,9 @@
 //   Software   SDL's software renderer on a surface; needs no video at all
 //
 // Offscreen falls back to Software (with a log line) when it cannot start.
-// Headless targets draw only when a draw was requested (a screenshot is due).
+// Headless targets draw only when a draw was requested (a screenshot is due);
+// with `startWhenDrawn` they also make their SDL renderer and fonts only for
+// the first frame drawn, so a run that never draws never loads a driver.
 //
 // A frame: clear, every enabled renderer of an active object under the main
 // camera (lowest world y first, ties in creation order), then the overlays
@@ -46,11 +48,13 @@ struct RenderOptions {
   std::string assetsDir;           // fonts are looked for in <assetsDir>/fonts first
   FontFiles fonts;                 // empty: FontFiles::Default(assetsDir)
   std::size_t textCacheEntries = 256;
+  bool startWhenDrawn = false;     // headless targets: start at the first draw
 };
 
 // Keeps the GL driver libraries loaded for the rest of the process. SDL
 // unloads them with the last renderer, and the driver's own allocations then
-// read as leaks; a program that makes renderers more than once pins them.
+// read as leaks; GL targets pin them as they start, so a process that never
+// draws with GL never loads them.
 void KeepGraphicsDriverLoaded();
 
 class RenderSystem {
@@ -68,8 +72,10 @@ class RenderSystem {
   bool headless() const { return target_ != RenderTarget::Window; }
   int width() const { return width_; }
   int height() const { return height_; }
-  // The SDL renderer's name ("opengl", "software", ...).
+  // The SDL renderer's name ("opengl", "software", ...; "no" before it starts).
   std::string rendererName() const;
+  // Whether the SDL side has been made (always, unless started when drawn).
+  bool started() const { return renderer_ != nullptr; }
 
   Color clearColor{0, 0, 0, 1};
 
@@ -98,12 +104,17 @@ class RenderSystem {
   std::shared_ptr<Texture> LoadTexture(const std::string& path);
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface);
 
-  TextCache& text() { return *text_; }
+  TextCache& text() {
+    EnsureStarted();
+    return *text_;
+  }
   SDL_Renderer* sdlRenderer() const { return renderer_; }
 
  private:
   RenderSystem(Engine& engine, const RenderOptions& options);
   bool Start(const RenderOptions& options);
+  // Makes the SDL side now if it is not there yet; false if it cannot be.
+  bool EnsureStarted();
   bool StartOffscreen(const RenderOptions& options);
   bool StartSoftware(const RenderOptions& options);
   bool StartWindow(const RenderOptions& options);
@@ -114,6 +125,8 @@ class RenderSystem {
 
   Engine& engine_;
   Log& log_;
+  RenderOptions options_;
+  bool startFailed_ = false;
   RenderTarget target_ = RenderTarget::Offscreen;
   SDL_Window* window_ = nullptr;
   bool ownsWindow_ = false;
