@@ -91,6 +91,7 @@ bool AppRun::Boot() {
   } else {
     ro.target = eng::RenderTarget::Window;
     ro.window = setup_.window;
+    ro.skipUnchangedFrames = true;
   }
   auto render = eng::RenderSystem::Install(e, ro);
   if (!render) e.log().Error("No way to draw: running without pictures");

@@ -132,8 +132,30 @@ SDL_Color ToSdlColor(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByt
 
 GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
 
+void GeometryBatch::BeginSignature() {
+  Flush();
+  signing_ = true;
+  signature_ = 14695981039346656037ull;  // FNV-1a
+}
+
+std::uint64_t GeometryBatch::EndSignature() {
+  Flush();
+  signing_ = false;
+  return signature_;
+}
+
+void GeometryBatch::Sign(const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < bytes; ++i) signature_ = (signature_ ^ p[i]) * 1099511628211ull;
+}
+
 void GeometryBatch::Flush() {
   if (queue_.empty()) return;
+  if (signing_) {
+    Sign(queue_.data(), queue_.size() * sizeof(SDL_Vertex));
+    queue_.clear();
+    return;
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, nullptr, queue_.data(), static_cast<int>(queue_.size()), nullptr, 0);
   vertices_ += queue_.size();

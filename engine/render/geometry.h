@@ -71,6 +71,17 @@ class GeometryBatch {
 
   // Sends what is queued to SDL (before textures are drawn, at frame end).
   void Flush();
+  // While signing, nothing reaches SDL: what would be drawn is folded into a
+  // signature instead, so a frame can be compared with the last one unsent.
+  void BeginSignature();
+  std::uint64_t EndSignature();
+  bool signing() const { return signing_; }
+  void Sign(const void* data, std::size_t bytes);
+  template <class T>
+  void Sign(const T& value) {
+    Sign(&value, sizeof value);
+  }
+
   std::size_t drawCalls() const { return drawCalls_; }
   std::size_t vertices() const { return vertices_; }
   void ResetStats() { drawCalls_ = vertices_ = 0; }
@@ -81,6 +92,8 @@ class GeometryBatch {
   SDL_Renderer* renderer_;
   std::vector<SDL_Vertex> queue_;
   std::size_t drawCalls_ = 0, vertices_ = 0;
+  bool signing_ = false;
+  std::uint64_t signature_ = 0;
   // Scratch space reused across shapes.
   std::vector<Vec2> inner_, outer_;
   std::vector<std::uint16_t> fan_;

@@ -231,6 +231,24 @@ void RenderSystem::DrawWorld() {
   batch_->Flush();
 }
 
+void RenderSystem::DrawAll() {
+  DrawWorld();
+  Draw2D d(renderer_, *batch_, *text_, width_, height_);
+  // A copy: an overlay may add or remove overlays.
+  std::vector<Overlay> list = overlays_;
+  for (auto& o : list) o.fn(d);
+  batch_->Flush();
+}
+
+std::uint64_t RenderSystem::FrameSignature() {
+  batch_->BeginSignature();
+  batch_->Sign(ToSdlColor(clearColor));
+  batch_->Sign(width_);
+  batch_->Sign(height_);
+  DrawAll();
+  return batch_->EndSignature();
+}
+
 void RenderSystem::Draw() {
   drawRequested = false;
   if (!EnsureStarted()) return;
@@ -243,6 +261,15 @@ void RenderSystem::Draw() {
     }
     if (!EnsureTargetTexture()) return;
   }
+  if (target_ == RenderTarget::Window && options_.skipUnchangedFrames) {
+    const std::uint64_t signature = FrameSignature();
+    if (signature == lastSignature_ && !forceRedraw_ && framesDrawn_ > 0) {
+      ++framesUnchanged_;
+      return;
+    }
+    lastSignature_ = signature;
+    forceRedraw_ = false;
+  }
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_Color c = ToSdlColor(clearColor);
@@ -250,15 +277,7 @@ void RenderSystem::Draw() {
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_RenderClear(renderer_);
   batch_->ResetStats();
-
-  DrawWorld();
-  {
-    Draw2D d(renderer_, *batch_, *text_, width_, height_);
-    // A copy: an overlay may add or remove overlays.
-    std::vector<Overlay> list = overlays_;
-    for (auto& o : list) o.fn(d);
-    batch_->Flush();
-  }
+  DrawAll();
   SDL_RenderSetClipRect(renderer_, nullptr);
   lastDrawCalls_ = batch_->drawCalls();
   lastVertices_ = batch_->vertices();

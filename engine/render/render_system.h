@@ -43,6 +43,9 @@ struct RenderOptions {
   RenderTarget target = RenderTarget::Offscreen;
   SDL_Window* window = nullptr;  // Window: the app's window, which must outlive the system
   bool vsync = true;             // Window
+  // Window: a frame whose drawing would be the same as the last one's is not
+  // sent again (the window keeps showing it).
+  bool skipUnchangedFrames = false;
   int width = 720, height = 1280;  // headless targets
   bool fallbackToSoftware = true;  // Offscreen
   std::string assetsDir;           // fonts are looked for in <assetsDir>/fonts first
@@ -87,6 +90,10 @@ class RenderSystem {
   // Draws a frame now (also presents in a window).
   void Draw();
   std::uint64_t framesDrawn() const { return framesDrawn_; }
+  // Window frames not sent because nothing in them changed.
+  std::uint64_t framesUnchanged() const { return framesUnchanged_; }
+  // The next frame is sent even if unchanged (the window was uncovered).
+  void ForceRedraw() { forceRedraw_ = true; }
   // SDL geometry draws and their vertices in the last frame.
   std::size_t lastDrawCalls() const { return lastDrawCalls_; }
   std::size_t lastVertices() const { return lastVertices_; }
@@ -120,6 +127,9 @@ class RenderSystem {
   bool StartWindow(const RenderOptions& options);
   bool EnsureTargetTexture();
   void DrawWorld();
+  void DrawAll();
+  // What the frame would draw, drawing nothing.
+  std::uint64_t FrameSignature();
   void OnRenderHook();
   void Teardown();
 
@@ -144,7 +154,9 @@ class RenderSystem {
   };
   std::vector<Overlay> overlays_;
   int nextOverlay_ = 1;
-  std::uint64_t framesDrawn_ = 0;
+  std::uint64_t framesDrawn_ = 0, framesUnchanged_ = 0;
+  std::uint64_t lastSignature_ = 0;
+  bool forceRedraw_ = true;
   std::size_t lastDrawCalls_ = 0, lastVertices_ = 0;
   bool warnedNoCamera_ = false;
   struct Item {
