@@ -89,7 +89,11 @@ bool AppRun::Boot() {
   eng::Input::Of(e);
   eng::RenderOptions ro;
   if (setup_.headless) {
+    // Headless frames are drawn for screenshots only, by the offscreen GL
+    // renderer (llvmpipe: the same pixels on every run), made at the first
+    // screenshot so a run that never draws never loads the driver.
     ro.target = eng::RenderTarget::Offscreen;
+    ro.startWhenDrawn = true;
     if (setup_.drawingSize) {
       ro.width = setup_.drawingSize->width;
       ro.height = setup_.drawingSize->height;
@@ -97,6 +101,7 @@ bool AppRun::Boot() {
   } else {
     ro.target = eng::RenderTarget::Window;
     ro.window = setup_.window;
+    ro.skipUnchangedFrames = true;
   }
   auto render = eng::RenderSystem::Install(e, ro);
   if (!render) e.log().Error("No way to draw: running without pictures");

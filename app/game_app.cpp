@@ -71,7 +71,6 @@ bool GameApp::CheckLevels(std::string& error) {
 
 bool GameApp::Prepare(std::string& error) {
   if (options_.stats) return true;
-  eng::KeepGraphicsDriverLoaded();
   if (!CheckReplay(error) || !CheckLevels(error)) return false;
   std::vector<ScenarioCommand> scenario;
   if (!options_.scenarioFile.empty()) {

@@ -1,9 +1,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/run_modes.h"
 #include "engine/input/input.h"
@@ -151,11 +153,14 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
   double runStart = static_cast<double>(last) / static_cast<double>(freq);
+  auto nextFrame = std::chrono::steady_clock::now();
   while (!s.quitting()) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       if (ev.type == SDL_QUIT) s.Quit();
       eng::Engine& e = *s.run().engine();
+      if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (auto* render = e.FindContext<eng::RenderSystem>()) render->ForceRedraw();
       auto& ui = eng::UISystem::Of(e);
       // Typed text goes through the input driver, so a record keeps it.
       if (ev.type == SDL_TEXTINPUT) s.input().Text(ev.text.text, false);
@@ -178,14 +183,16 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
     s.SetClock(static_cast<double>(now) / static_cast<double>(freq) - runStart);
     s.StepFrame(static_cast<float>(dt));
     if (s.scripted() && s.Done()) break;
-    // Keep to the target frame rate where vsync does not (virtual displays).
-    double deadline = static_cast<double>(now) / static_cast<double>(freq) + period;
-    for (;;) {
-      double t = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
-      double left = deadline - t;
-      if (left <= 0) break;
-      if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-    }
+    // Keep to the target frame rate where vsync does not (virtual displays):
+    // sleep to the frame's deadline on the monotonic clock, which wakes within
+    // the kernel's timer slack, so nothing needs to spin. Deadlines follow one
+    // another a period apart; after a late frame they start again from now
+    // rather than rushing to catch up.
+    const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(period));
+    const auto clockNow = std::chrono::steady_clock::now();
+    nextFrame = nextFrame + step < clockNow ? clockNow : nextFrame + step;
+    std::this_thread::sleep_until(nextFrame);
   }
   s.trace().Flush();
   const bool written = s.input().CloseRecord(s.steps());

@@ -1,7 +1,7 @@
 // The whole game at its busiest: one frame of the level and moment where the
 // built-in player sees the most pieces and balls at once, simulated only and
-// then drawn headless at 720 x 1280; and the start-up of the game scene up to
-// its first drawn frame.
+// then drawn headless at 720 x 1280; and the cost of a frame as the field
+// fills with pieces. (Start-up is measured as whole processes by scripts/bench.)
 //
 // RINGFALL_BENCH_LEVEL picks the level (scripts/bench passes the busiest one
 // the catalogue run found); without it, level 49.
@@ -27,6 +27,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "game/pref_keys.h"
+#include "scenes/templates.h"
 
 namespace {
 
@@ -121,6 +122,9 @@ struct Game {
     auto* render = draw ? app->engine()->FindContext<eng::RenderSystem>() : nullptr;
     if (render) render->RequestDraw();
     app->engine()->Frame(kDt);
+    // Synced every frame: queued driver work would otherwise land on (and
+    // swell the memory of) the frames measured after a restart.
+    if (render) Finish(*render);
     ++frame;
   }
 };
@@ -194,24 +198,51 @@ double Percentile99(const std::vector<double>& v) {
 void BM_BusiestFrameSimulation(benchmark::State& state) { Frames(state, false); }
 void BM_BusiestFrameDrawn720x1280(benchmark::State& state) { Frames(state, true); }
 
-// From nothing to the game scene's first drawn frame.
-void BM_GameSceneStartUp(benchmark::State& state) {
+// The field filled with many pieces at once (rings at spread angles and
+// radii inside the world that turns): the cost of a frame, simulated only or
+// also drawn, as the number of pieces grows. Filled again for every run.
+void Scaling(benchmark::State& state, bool draw) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const int pieces = static_cast<int>(state.range(0));
+  Game g(0);
+  if (!g.ok()) {
+    state.SkipWithError("the game could not start");
+    return;
+  }
+  eng::Engine& e = *g.app->engine();
+  eng::GameObject* world = e.FindObject("world");
+  const eng::Template ring = rf::scene::PlainRing();
+  for (int i = 0; i < pieces; ++i) {
+    eng::GameObject& p = e.Instantiate(ring, {0, -0.5f, 0}, eng::Quat::Identity(),
+                                       world ? &world->transform() : nullptr);
+    const float grow = 0.6f + 2.4f * static_cast<float>((i * 37) % 101) / 100.0f;
+    p.transform().SetLocalScale({grow, 3, grow});
+    p.transform().SetLocalRotation(eng::Quat::AngleAxis(static_cast<float>((i * 137) % 360), eng::Vec3::Up()));
+  }
+  auto* render = draw ? e.FindContext<eng::RenderSystem>() : nullptr;
+  e.Frame(kDt);  // wakes what was made
+  if (render) {
+    render->RequestDraw();
+    e.Frame(kDt);
+    Finish(*render);
+  }
+  state.counters["on_field"] = OnField(e);
   for (auto _ : state) {
-    Game g(0);
-    if (!g.ok()) {
-      state.SkipWithError("the game could not start");
-      return;
-    }
-    auto* render = g.app->engine()->FindContext<eng::RenderSystem>();
     if (render) render->RequestDraw();
-    g.app->engine()->Frame(kDt);
+    e.Frame(kDt);
     if (render) Finish(*render);
   }
 }
 
+void BM_ScalingSimulated(benchmark::State& state) { Scaling(state, false); }
+void BM_ScalingDrawn(benchmark::State& state) { Scaling(state, true); }
+
 }  // namespace
 
+BENCHMARK(BM_ScalingSimulated)->Unit(benchmark::kMillisecond)->Arg(200)->Arg(500)->Arg(1000)->Iterations(30)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScalingDrawn)->Unit(benchmark::kMillisecond)->Arg(200)->Arg(500)->Arg(1000)->Iterations(30)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BusiestFrameSimulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -224,6 +255,5 @@ BENCHMARK(BM_BusiestFrameDrawn720x1280)
     ->Repetitions(180)
     ->ComputeStatistics("p99", Percentile99)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_GameSceneStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

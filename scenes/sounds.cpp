@@ -74,30 +74,41 @@ eng::AudioClip MakeDestruction() {
   return eng::synth::ToClip("destruction", kRate, std::move(crunch), 0.6f);
 }
 
-// Built once, then shared: the clips are immutable, so one copy serves every game
-// in the process, and the audio system uploads each of them once.
+// Shared: the clips are immutable, so one copy serves every game in the
+// process, and the audio system uploads each of them once. The samples are
+// made at the first upload only (never in a run without sound output), once
+// per process.
 template <eng::AudioClip (*Make)()>
-std::shared_ptr<const eng::AudioClip> Cached() {
-  static const std::shared_ptr<const eng::AudioClip> clip = std::make_shared<const eng::AudioClip>(Make());
+std::shared_ptr<const eng::AudioClip> Cached(const char* name) {
+  static const std::shared_ptr<const eng::AudioClip> clip = [name] {
+    eng::AudioClip c;
+    c.name = name;
+    c.sampleRate = kRate;
+    c.synthesise = [] {
+      static const eng::AudioClip made = Make();
+      return made.samples;
+    };
+    return std::make_shared<const eng::AudioClip>(std::move(c));
+  }();
   return clip;
 }
 
 }  // namespace
 
 std::shared_ptr<const eng::AudioClip> SuckIn() {
-  return Cached<MakeSuckIn>();
+  return Cached<MakeSuckIn>("suck_in");
 }
 std::shared_ptr<const eng::AudioClip> GameStart() {
-  return Cached<MakeGameStart>();
+  return Cached<MakeGameStart>("game_start");
 }
 std::shared_ptr<const eng::AudioClip> GameOver() {
-  return Cached<MakeGameOver>();
+  return Cached<MakeGameOver>("game_over");
 }
 std::shared_ptr<const eng::AudioClip> ButtonClick() {
-  return Cached<MakeButtonClick>();
+  return Cached<MakeButtonClick>("button_click");
 }
 std::shared_ptr<const eng::AudioClip> Destruction() {
-  return Cached<MakeDestruction>();
+  return Cached<MakeDestruction>("destruction");
 }
 
 }  // namespace rf::sounds

@@ -67,8 +67,11 @@ struct AudioSystem::Backend {
     ALuint buffer = 0;
     alGetError();
     alGenBuffers(1, &buffer);
-    const auto bytes = static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t));
-    alBufferData(buffer, AL_FORMAT_MONO16, clip->samples.data(), bytes, clip->sampleRate);
+    // A made clip's samples live in the AL buffer only.
+    std::vector<int16_t> made;
+    const std::vector<int16_t>& samples = clip->samples.empty() ? (made = clip->MakeSamples()) : clip->samples;
+    const auto bytes = static_cast<ALsizei>(samples.size() * sizeof(int16_t));
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), bytes, clip->sampleRate);
     if (ALenum err = alGetError(); err != AL_NO_ERROR) {
       log.Warn("audio: could not upload clip " + Quoted(clip->name) + " (AL error " + std::to_string(err) +
                ")");
@@ -244,7 +247,7 @@ bool AudioSystem::IsAlive(SourceId id) const {
 
 bool AudioSystem::CheckClip(const std::shared_ptr<const AudioClip>& clip) {
   if (!clip) return true;  // clearing is allowed
-  if (clip->samples.empty()) {
+  if (!clip->HasSound()) {
     log_.Warn("audio: clip " + Quoted(clip->name) + " has no samples; ignored");
     return false;
   }

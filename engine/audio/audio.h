@@ -17,14 +17,19 @@ namespace eng {
 
 // Mono 16-bit samples. Shared and immutable: a clip uploaded once is kept as one
 // OpenAL buffer for as long as the clip object lives.
+//
+// A clip made in code may hold no samples and say how to make them instead:
+// `synthesise` runs when the clip is first uploaded to an output, so a run
+// without sound output never spends the time or the memory.
 struct AudioClip {
   std::string name;
   int sampleRate = 44100;
   std::vector<int16_t> samples;
+  std::function<std::vector<int16_t>()> synthesise = nullptr;
 
-  float Seconds() const {
-    return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
-  }
+  bool HasSound() const { return !samples.empty() || static_cast<bool>(synthesise); }
+  // Held samples; or, made now, those `synthesise` gives.
+  std::vector<int16_t> MakeSamples() const { return samples.empty() && synthesise ? synthesise() : samples; }
 };
 
 struct AudioOptions {

@@ -66,6 +66,14 @@ void Draw2D::DrawTexture(const Texture& texture, Rect dst, Color tint, Rect src,
   SDL_Color c = ToSdlColor(tint);
   if (c.a == 0) return;
   batch_.Flush();
+  if (batch_.signing()) {
+    batch_.Sign(t);
+    batch_.Sign(c);
+    batch_.Sign(dst);
+    batch_.Sign(src);
+    batch_.Sign(angleDeg);
+    return;
+  }
   SDL_SetTextureColorMod(t, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(t, c.a);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -129,15 +137,26 @@ void Draw2D::DrawText(std::string_view utf8, float fontSize, Color c, Rect r, HA
   if (align == HAlign::Right) x = r.x + r.w - static_cast<float>(e->width);
   float y = r.y + (r.h - static_cast<float>(e->height)) * 0.5f;
   batch_.Flush();
-  SDL_SetTextureColorMod(e->texture, col.r, col.g, col.b);
-  SDL_SetTextureAlphaMod(e->texture, col.a);
   // Whole pixels keep the glyphs as crisp as FreeType made them.
   SDL_Rect d{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width, e->height};
+  if (batch_.signing()) {
+    batch_.Sign(e->texture);
+    batch_.Sign(col);
+    batch_.Sign(d);
+    return;
+  }
+  SDL_SetTextureColorMod(e->texture, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(e->texture, col.a);
   SDL_RenderCopy(renderer_, e->texture, nullptr, &d);
 }
 
 void Draw2D::ApplyClip() {
   batch_.Flush();
+  if (batch_.signing()) {
+    batch_.Sign(clips_.size());
+    if (!clips_.empty()) batch_.Sign(clips_.back());
+    return;
+  }
   if (clips_.empty()) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;

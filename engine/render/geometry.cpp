@@ -130,80 +130,37 @@ int CircleSegments(float radiusPixels) {
 
 SDL_Color ToSdlColor(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
-namespace {
-constexpr int kCell = 4;  // pixels
+GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+void GeometryBatch::BeginSignature() {
+  Flush();
+  signing_ = true;
+  signature_ = 14695981039346656037ull;  // FNV-1a
 }
 
-GeometryBatch::GeometryBatch(SDL_Renderer* renderer, int width, int height)
-    : renderer_(renderer),
-      cellsX_(std::max(width, 1) / kCell + 1),
-      cellsY_(std::max(height, 1) / kCell + 1),
-      cells_(static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsY_), 0) {}
-
-void GeometryBatch::SetTargetSize(int width, int height) {
-  int cx = std::max(width, 1) / kCell + 1, cy = std::max(height, 1) / kCell + 1;
-  if (cx == cellsX_ && cy == cellsY_) return;
+std::uint64_t GeometryBatch::EndSignature() {
   Flush();
-  cellsX_ = cx;
-  cellsY_ = cy;
-  cells_.assign(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy), 0);
+  signing_ = false;
+  return signature_;
+}
+
+void GeometryBatch::Sign(const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < bytes; ++i) signature_ = (signature_ ^ p[i]) * 1099511628211ull;
 }
 
 void GeometryBatch::Flush() {
-  auto draw = [&](std::vector<SDL_Vertex>& q, SDL_BlendMode mode) {
-    if (q.empty()) return;
-    SDL_SetRenderDrawBlendMode(renderer_, mode);
-    SDL_RenderGeometry(renderer_, nullptr, q.data(), static_cast<int>(q.size()), nullptr, 0);
-    vertices_ += q.size();
-    q.clear();
-    ++drawCalls_;
-  };
-  draw(opaque_, SDL_BLENDMODE_NONE);
-  draw(blend_, SDL_BLENDMODE_BLEND);
-  if (++run_ == 0) {  // wrapped: old stamps could match again
-    std::fill(cells_.begin(), cells_.end(), 0);
-    run_ = 1;
+  if (queue_.empty()) return;
+  if (signing_) {
+    Sign(queue_.data(), queue_.size() * sizeof(SDL_Vertex));
+    queue_.clear();
+    return;
   }
-}
-
-void GeometryBatch::MarkCells(const std::vector<SDL_Vertex>& tris, bool mark, bool& overlaps) {
-  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
-    float x0 = std::min({tris[i].position.x, tris[i + 1].position.x, tris[i + 2].position.x});
-    float x1 = std::max({tris[i].position.x, tris[i + 1].position.x, tris[i + 2].position.x});
-    float y0 = std::min({tris[i].position.y, tris[i + 1].position.y, tris[i + 2].position.y});
-    float y1 = std::max({tris[i].position.y, tris[i + 1].position.y, tris[i + 2].position.y});
-    if (!(x1 >= 0 && y1 >= 0 && x0 < static_cast<float>(cellsX_ * kCell) &&
-          y0 < static_cast<float>(cellsY_ * kCell)))
-      continue;  // off the target (or not a number)
-    int cx0 = std::clamp(static_cast<int>(x0) / kCell, 0, cellsX_ - 1);
-    int cx1 = std::clamp(static_cast<int>(x1) / kCell, 0, cellsX_ - 1);
-    int cy0 = std::clamp(static_cast<int>(y0) / kCell, 0, cellsY_ - 1);
-    int cy1 = std::clamp(static_cast<int>(y1) / kCell, 0, cellsY_ - 1);
-    for (int cy = cy0; cy <= cy1; ++cy) {
-      std::uint32_t* row = cells_.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(cellsX_);
-      for (int cx = cx0; cx <= cx1; ++cx) {
-        if (mark) {
-          row[cx] = run_;
-        } else if (row[cx] == run_) {
-          overlaps = true;
-          return;
-        }
-      }
-    }
-  }
-}
-
-void GeometryBatch::Commit() {
-  bool overlaps = false;
-  MarkCells(opaqueStage_, false, overlaps);
-  if (!overlaps) MarkCells(blendStage_, false, overlaps);
-  if (overlaps) Flush();
-  MarkCells(opaqueStage_, true, overlaps);
-  MarkCells(blendStage_, true, overlaps);
-  opaque_.insert(opaque_.end(), opaqueStage_.begin(), opaqueStage_.end());
-  blend_.insert(blend_.end(), blendStage_.begin(), blendStage_.end());
-  opaqueStage_.clear();
-  blendStage_.clear();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(renderer_, nullptr, queue_.data(), static_cast<int>(queue_.size()), nullptr, 0);
+  vertices_ += queue_.size();
+  queue_.clear();
+  ++drawCalls_;
 }
 
 void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const OutlineLoop> loops,
@@ -240,27 +197,25 @@ void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const Outl
     }
   }
 
-  const bool translucent = c.a < 255;
   for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
     if (tris[i] >= points.size() || tris[i + 1] >= points.size() || tris[i + 2] >= points.size()) continue;
-    Stage(inner_[tris[i]], c, translucent);
-    Stage(inner_[tris[i + 1]], c, translucent);
-    Stage(inner_[tris[i + 2]], c, translucent);
+    Queue(inner_[tris[i]], c);
+    Queue(inner_[tris[i + 1]], c);
+    Queue(inner_[tris[i + 2]], c);
   }
   SDL_Color clear{c.r, c.g, c.b, 0};
   for (const auto& l : loops) {
     if (l.count < 3 || l.start + l.count > points.size()) continue;
     for (std::uint32_t i = 0; i < l.count; ++i) {
       std::uint32_t a = l.start + i, b = l.start + (i + 1) % l.count;
-      Stage(inner_[a], c, true);
-      Stage(inner_[b], c, true);
-      Stage(outer_[b], clear, true);
-      Stage(inner_[a], c, true);
-      Stage(outer_[b], clear, true);
-      Stage(outer_[a], clear, true);
+      Queue(inner_[a], c);
+      Queue(inner_[b], c);
+      Queue(outer_[b], clear);
+      Queue(inner_[a], c);
+      Queue(outer_[b], clear);
+      Queue(outer_[a], clear);
     }
   }
-  Commit();
 }
 
 void GeometryBatch::FillConvex(std::span<const Vec2> points, SDL_Color c) {
@@ -278,10 +233,7 @@ void GeometryBatch::FillConvex(std::span<const Vec2> points, SDL_Color c) {
 void GeometryBatch::FillTriangles(std::span<const SDL_Vertex> v) {
   std::size_t n = v.size() - v.size() % 3;
   if (n == 0) return;
-  bool translucent = false;
-  for (std::size_t i = 0; i < n; ++i) translucent |= v[i].color.a < 255;
-  (translucent ? blendStage_ : opaqueStage_).insert((translucent ? blendStage_ : opaqueStage_).end(), v.begin(),
-                                                    v.begin() + static_cast<std::ptrdiff_t>(n));
+  queue_.insert(queue_.end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
 
   // Boundary edges (used by one triangle) get a fringe outward; vertices are
   // matched by position so neighbouring fringes meet at shared corners.
@@ -314,7 +266,7 @@ void GeometryBatch::FillTriangles(std::span<const SDL_Vertex> v) {
       normalSum[key(v[b].position)] = normalSum[key(v[b].position)] + nrm;
       boundary.push_back({a, b});
     }
-  if (boundary.empty()) return Commit();
+  if (boundary.empty()) return;
   auto offset = [&](std::size_t i) {
     Vec2 s = normalSum[key(v[i].position)];
     float len = s.Length();
@@ -326,14 +278,13 @@ void GeometryBatch::FillTriangles(std::span<const SDL_Vertex> v) {
     Vec2 qa = offset(e.a), qb = offset(e.b);
     SDL_Color ca = v[e.a].color, cb = v[e.b].color;
     SDL_Color za{ca.r, ca.g, ca.b, 0}, zb{cb.r, cb.g, cb.b, 0};
-    Stage(pa, ca, true);
-    Stage(pb, cb, true);
-    Stage(qb, zb, true);
-    Stage(pa, ca, true);
-    Stage(qb, zb, true);
-    Stage(qa, za, true);
+    Queue(pa, ca);
+    Queue(pb, cb);
+    Queue(qb, zb);
+    Queue(pa, ca);
+    Queue(qb, zb);
+    Queue(qa, za);
   }
-  Commit();
 }
 
 }  // namespace eng

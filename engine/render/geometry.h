@@ -4,8 +4,8 @@
 // SDL's renderer never antialiases, so every filled outline gets a one-pixel
 // alpha fringe: the fill is inset by half a pixel and a strip fading from the
 // colour to transparent runs from there to half a pixel outside the true edge.
-// Opaque fills are drawn with blending off, fringes and translucent fills
-// with blending on; a change of mode flushes the batch.
+// Everything is drawn with blending on: an opaque triangle blends to its own
+// colour, so fills and fringes share one queue in painter's order.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -53,14 +53,12 @@ void MakeConvex(Outline& out, std::span<const Vec2> points);
 // Segments for a circle of this radius in pixels, smooth at the fringe's scale.
 int CircleSegments(float radiusPixels);
 
-// Shapes that do not overlap can be drawn in any order, so consecutive ones
-// share two SDL draws (opaque fills with blending off, then fringes and
-// translucent fills with blending on) until one overlaps a shape already in
-// the run. Overlap is judged on a grid of small cells covered by each
-// triangle's bounds, which keeps painter's order exact.
+// Triangles queued in the order they are filled and sent to SDL as one
+// blended draw when flushed (before a texture is drawn, at frame end), which
+// keeps painter's order exact whatever overlaps.
 class GeometryBatch {
  public:
-  GeometryBatch(SDL_Renderer* renderer, int width, int height);
+  explicit GeometryBatch(SDL_Renderer* renderer);
 
   // Fills triangles `tris` (indices into points) in colour `c` and fringes
   // every loop. Points outside every loop are interior and are not moved.
@@ -71,29 +69,31 @@ class GeometryBatch {
   // Coloured triangles as given; edges used by one triangle only get a fringe.
   void FillTriangles(std::span<const SDL_Vertex> vertices);
 
-  // The target's size in pixels (the overlap grid covers it).
-  void SetTargetSize(int width, int height);
   // Sends what is queued to SDL (before textures are drawn, at frame end).
   void Flush();
+  // While signing, nothing reaches SDL: what would be drawn is folded into a
+  // signature instead, so a frame can be compared with the last one unsent.
+  void BeginSignature();
+  std::uint64_t EndSignature();
+  bool signing() const { return signing_; }
+  void Sign(const void* data, std::size_t bytes);
+  template <class T>
+  void Sign(const T& value) {
+    Sign(&value, sizeof value);
+  }
+
   std::size_t drawCalls() const { return drawCalls_; }
   std::size_t vertices() const { return vertices_; }
   void ResetStats() { drawCalls_ = vertices_ = 0; }
 
  private:
-  void Stage(Vec2 p, SDL_Color c, bool blend) {
-    (blend ? blendStage_ : opaqueStage_).push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{0, 0}});
-  }
-  // Moves the staged shape into the run, first flushing the run if they overlap.
-  void Commit();
-  void MarkCells(const std::vector<SDL_Vertex>& tris, bool mark, bool& overlaps);
+  void Queue(Vec2 p, SDL_Color c) { queue_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{0, 0}}); }
 
   SDL_Renderer* renderer_;
-  std::vector<SDL_Vertex> opaque_, blend_, opaqueStage_, blendStage_;
+  std::vector<SDL_Vertex> queue_;
   std::size_t drawCalls_ = 0, vertices_ = 0;
-  // The run's cover: cells stamped with the run's number.
-  int cellsX_, cellsY_;
-  std::vector<std::uint32_t> cells_;
-  std::uint32_t run_ = 1;
+  bool signing_ = false;
+  std::uint64_t signature_ = 0;
   // Scratch space reused across shapes.
   std::vector<Vec2> inner_, outer_;
   std::vector<std::uint16_t> fan_;

@@ -9,6 +9,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/geometry.h"
+#include "engine/render/png_file.h"
 #include "engine/render/renderer.h"
 
 namespace eng {
@@ -30,23 +31,49 @@ const char* ToString(RenderTarget target) {
 }
 
 std::shared_ptr<RenderSystem> RenderSystem::Install(Engine& engine, RenderOptions options) {
-  std::shared_ptr<RenderSystem> rs(new RenderSystem(engine, options));
-  if (!rs->Start(options)) return nullptr;
+  if (options.target == RenderTarget::Window) options.startWhenDrawn = false;
   if (options.fonts.regular.empty()) options.fonts = FontFiles::Default(options.assetsDir);
-  rs->text_ = std::make_unique<TextCache>(rs->renderer_, engine.log(), options.fonts, options.textCacheEntries);
-  rs->batch_ = std::make_unique<GeometryBatch>(rs->renderer_, rs->width_, rs->height_);
+  std::shared_ptr<RenderSystem> rs(new RenderSystem(engine, options));
+  if (options.startWhenDrawn) {
+    rs->width_ = std::clamp(options.width, 1, 8192);
+    rs->height_ = std::clamp(options.height, 1, 8192);
+    engine.log().Info(std::string("render: ") + ToString(rs->target_) + " target " + std::to_string(rs->width_) +
+                      "x" + std::to_string(rs->height_) + ", made when a frame is first drawn");
+  } else if (!rs->EnsureStarted()) {
+    return nullptr;
+  }
   engine.SetContext<RenderSystem>(rs);
   std::weak_ptr<RenderSystem> weak = rs;
   engine.hooks().render = [weak] {
     if (auto s = weak.lock()) s->OnRenderHook();
   };
-  engine.log().Info(std::string("render: ") + ToString(rs->target_) + " target " + std::to_string(rs->width_) +
-                    "x" + std::to_string(rs->height_) + " with the " + rs->rendererName() + " renderer");
   return rs;
 }
 
 RenderSystem::RenderSystem(Engine& engine, const RenderOptions& options)
-    : engine_(engine), log_(engine.log()), target_(options.target), alive_(std::make_shared<int>(0)) {}
+    : engine_(engine),
+      log_(engine.log()),
+      options_(options),
+      target_(options.target),
+      alive_(std::make_shared<int>(0)) {}
+
+bool RenderSystem::EnsureStarted() {
+  if (renderer_) return true;
+  if (startFailed_) return false;
+  if (!Start(options_)) {
+    startFailed_ = true;
+    Teardown();
+    // Text still measures (and draws nothing) without a renderer.
+    text_ = std::make_unique<TextCache>(nullptr, log_, options_.fonts, options_.textCacheEntries);
+    if (options_.startWhenDrawn) log_.Error("render: no way to draw: frames are not drawn");
+    return false;
+  }
+  text_ = std::make_unique<TextCache>(renderer_, log_, options_.fonts, options_.textCacheEntries);
+  batch_ = std::make_unique<GeometryBatch>(renderer_);
+  log_.Info(std::string("render: ") + ToString(target_) + " target " + std::to_string(width_) + "x" +
+            std::to_string(height_) + " with the " + rendererName() + " renderer");
+  return true;
+}
 
 RenderSystem::~RenderSystem() { Teardown(); }
 
@@ -96,6 +123,7 @@ bool RenderSystem::Start(const RenderOptions& options) {
 bool RenderSystem::StartOffscreen(const RenderOptions& options) {
   width_ = std::clamp(options.width, 1, 8192);
   height_ = std::clamp(options.height, 1, 8192);
+  KeepGraphicsDriverLoaded();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -136,6 +164,7 @@ bool RenderSystem::StartWindow(const RenderOptions& options) {
     log_.Error("render: a window target needs a window");
     return false;
   }
+  KeepGraphicsDriverLoaded();
   Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
   if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
@@ -202,9 +231,27 @@ void RenderSystem::DrawWorld() {
   batch_->Flush();
 }
 
+void RenderSystem::DrawAll() {
+  DrawWorld();
+  Draw2D d(renderer_, *batch_, *text_, width_, height_);
+  // A copy: an overlay may add or remove overlays.
+  std::vector<Overlay> list = overlays_;
+  for (auto& o : list) o.fn(d);
+  batch_->Flush();
+}
+
+std::uint64_t RenderSystem::FrameSignature() {
+  batch_->BeginSignature();
+  batch_->Sign(ToSdlColor(clearColor));
+  batch_->Sign(width_);
+  batch_->Sign(height_);
+  DrawAll();
+  return batch_->EndSignature();
+}
+
 void RenderSystem::Draw() {
   drawRequested = false;
-  if (!renderer_) return;
+  if (!EnsureStarted()) return;
   if (target_ == RenderTarget::Window) {
     int w = width_, h = height_;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -213,7 +260,15 @@ void RenderSystem::Draw() {
       height_ = h;
     }
     if (!EnsureTargetTexture()) return;
-    batch_->SetTargetSize(width_, height_);
+  }
+  if (target_ == RenderTarget::Window && options_.skipUnchangedFrames) {
+    const std::uint64_t signature = FrameSignature();
+    if (signature == lastSignature_ && !forceRedraw_ && framesDrawn_ > 0) {
+      ++framesUnchanged_;
+      return;
+    }
+    lastSignature_ = signature;
+    forceRedraw_ = false;
   }
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -222,15 +277,7 @@ void RenderSystem::Draw() {
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_RenderClear(renderer_);
   batch_->ResetStats();
-
-  DrawWorld();
-  {
-    Draw2D d(renderer_, *batch_, *text_, width_, height_);
-    // A copy: an overlay may add or remove overlays.
-    std::vector<Overlay> list = overlays_;
-    for (auto& o : list) o.fn(d);
-    batch_->Flush();
-  }
+  DrawAll();
   SDL_RenderSetClipRect(renderer_, nullptr);
   lastDrawCalls_ = batch_->drawCalls();
   lastVertices_ = batch_->vertices();
@@ -247,7 +294,7 @@ void RenderSystem::Draw() {
 
 std::vector<std::uint32_t> RenderSystem::ReadPixels() {
   std::vector<std::uint32_t> px;
-  if (!renderer_) return px;
+  if (!EnsureStarted()) return px;
   if (framesDrawn_ == 0) Draw();
   px.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
@@ -262,7 +309,7 @@ std::vector<std::uint32_t> RenderSystem::ReadPixels() {
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {
-  if (!renderer_) {
+  if (!EnsureStarted()) {
     log_.Error("render: no frame to save as " + path);
     return false;
   }
@@ -274,16 +321,20 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     return false;
   }
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0 ||
-      IMG_SavePNG(s.get(), path.c_str()) != 0) {
-    log_.Error("render: cannot save screenshot " + path + ": " + SDL_GetError());
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0) {
+    log_.Error("render: cannot read the frame for " + path + ": " + SDL_GetError());
+    return false;
+  }
+  std::string error;
+  if (!WriteRgbPng(path, s->w, s->h, static_cast<const std::uint8_t*>(s->pixels), s->pitch, error)) {
+    log_.Error("render: cannot save screenshot " + path + ": " + error);
     return false;
   }
   return true;
 }
 
 std::shared_ptr<Texture> RenderSystem::LoadTexture(const std::string& path) {
-  if (!renderer_) return nullptr;
+  if (!EnsureStarted()) return nullptr;
   SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
   if (!t) {
     log_.Error("render: cannot load image " + path + ": " + IMG_GetError());
@@ -293,7 +344,7 @@ std::shared_ptr<Texture> RenderSystem::LoadTexture(const std::string& path) {
 }
 
 std::shared_ptr<Texture> RenderSystem::CreateTexture(SDL_Surface* surface) {
-  if (!renderer_ || !surface) return nullptr;
+  if (!surface || !EnsureStarted()) return nullptr;
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
   if (!t) {
     log_.Error(std::string("render: cannot make a texture: ") + SDL_GetError());

@@ -7,7 +7,9 @@
 //   Software   SDL's software renderer on a surface; needs no video at all
 //
 // Offscreen falls back to Software (with a log line) when it cannot start.
-// Headless targets draw only when a draw was requested (a screenshot is due).
+// Headless targets draw only when a draw was requested (a screenshot is due);
+// with `startWhenDrawn` they also make their SDL renderer and fonts only for
+// the first frame drawn, so a run that never draws never loads a driver.
 //
 // A frame: clear, every enabled renderer of an active object under the main
 // camera (lowest world y first, ties in creation order), then the overlays
@@ -41,16 +43,21 @@ struct RenderOptions {
   RenderTarget target = RenderTarget::Offscreen;
   SDL_Window* window = nullptr;  // Window: the app's window, which must outlive the system
   bool vsync = true;             // Window
+  // Window: a frame whose drawing would be the same as the last one's is not
+  // sent again (the window keeps showing it).
+  bool skipUnchangedFrames = false;
   int width = 720, height = 1280;  // headless targets
   bool fallbackToSoftware = true;  // Offscreen
   std::string assetsDir;           // fonts are looked for in <assetsDir>/fonts first
   FontFiles fonts;                 // empty: FontFiles::Default(assetsDir)
   std::size_t textCacheEntries = 256;
+  bool startWhenDrawn = false;     // headless targets: start at the first draw
 };
 
 // Keeps the GL driver libraries loaded for the rest of the process. SDL
 // unloads them with the last renderer, and the driver's own allocations then
-// read as leaks; a program that makes renderers more than once pins them.
+// read as leaks; GL targets pin them as they start, so a process that never
+// draws with GL never loads them.
 void KeepGraphicsDriverLoaded();
 
 class RenderSystem {
@@ -68,8 +75,10 @@ class RenderSystem {
   bool headless() const { return target_ != RenderTarget::Window; }
   int width() const { return width_; }
   int height() const { return height_; }
-  // The SDL renderer's name ("opengl", "software", ...).
+  // The SDL renderer's name ("opengl", "software", ...; "no" before it starts).
   std::string rendererName() const;
+  // Whether the SDL side has been made (always, unless started when drawn).
+  bool started() const { return renderer_ != nullptr; }
 
   Color clearColor{0, 0, 0, 1};
 
@@ -81,6 +90,10 @@ class RenderSystem {
   // Draws a frame now (also presents in a window).
   void Draw();
   std::uint64_t framesDrawn() const { return framesDrawn_; }
+  // Window frames not sent because nothing in them changed.
+  std::uint64_t framesUnchanged() const { return framesUnchanged_; }
+  // The next frame is sent even if unchanged (the window was uncovered).
+  void ForceRedraw() { forceRedraw_ = true; }
   // SDL geometry draws and their vertices in the last frame.
   std::size_t lastDrawCalls() const { return lastDrawCalls_; }
   std::size_t lastVertices() const { return lastVertices_; }
@@ -98,22 +111,32 @@ class RenderSystem {
   std::shared_ptr<Texture> LoadTexture(const std::string& path);
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface);
 
-  TextCache& text() { return *text_; }
+  TextCache& text() {
+    EnsureStarted();
+    return *text_;
+  }
   SDL_Renderer* sdlRenderer() const { return renderer_; }
 
  private:
   RenderSystem(Engine& engine, const RenderOptions& options);
   bool Start(const RenderOptions& options);
+  // Makes the SDL side now if it is not there yet; false if it cannot be.
+  bool EnsureStarted();
   bool StartOffscreen(const RenderOptions& options);
   bool StartSoftware(const RenderOptions& options);
   bool StartWindow(const RenderOptions& options);
   bool EnsureTargetTexture();
   void DrawWorld();
+  void DrawAll();
+  // What the frame would draw, drawing nothing.
+  std::uint64_t FrameSignature();
   void OnRenderHook();
   void Teardown();
 
   Engine& engine_;
   Log& log_;
+  RenderOptions options_;
+  bool startFailed_ = false;
   RenderTarget target_ = RenderTarget::Offscreen;
   SDL_Window* window_ = nullptr;
   bool ownsWindow_ = false;
@@ -131,7 +154,9 @@ class RenderSystem {
   };
   std::vector<Overlay> overlays_;
   int nextOverlay_ = 1;
-  std::uint64_t framesDrawn_ = 0;
+  std::uint64_t framesDrawn_ = 0, framesUnchanged_ = 0;
+  std::uint64_t lastSignature_ = 0;
+  bool forceRedraw_ = true;
   std::size_t lastDrawCalls_ = 0, lastVertices_ = 0;
   bool warnedNoCamera_ = false;
   struct Item {

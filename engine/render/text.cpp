@@ -131,14 +131,16 @@ const TextCache::Entry* TextCache::Get(std::string_view utf8, int pixelSize, Fon
 
 Vec2 TextCache::Measure(std::string_view utf8, int pixelSize, FontStyle style) {
   pixelSize = std::clamp(pixelSize, kMinSize, kMaxSize);
+  Key key{std::string(utf8), pixelSize, style};
+  if (auto it = measured_.find(key); it != measured_.end()) return it->second;
   TTF_Font* font = FontFor(pixelSize, style);
   if (!font) return {0, 0};
   int w = 0, h = TTF_FontHeight(font);
-  if (!utf8.empty()) {
-    std::string s(utf8);
-    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) w = 0;
-  }
-  return {static_cast<float>(w), static_cast<float>(h)};
+  if (!utf8.empty() && TTF_SizeUTF8(font, key.text.c_str(), &w, &h) != 0) w = 0;
+  const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
+  if (measured_.size() >= capacity_ * 4) measured_.clear();
+  measured_.emplace(std::move(key), size);
+  return size;
 }
 
 }  // namespace eng

@@ -44,7 +44,8 @@ class TextCache {
   bool hasFont() const { return !regularPath_.empty(); }
   // Null for empty text, no font or a failed render.
   const Entry* Get(std::string_view utf8, int pixelSize, FontStyle style);
-  // Width and line height in pixels (0, 0 without a font).
+  // Width and line height in pixels (0, 0 without a font). Remembered, as
+  // layouts ask for the same strings every frame.
   Vec2 Measure(std::string_view utf8, int pixelSize, FontStyle style);
 
   std::size_t size() const { return entries_.size(); }
@@ -73,6 +74,7 @@ class TextCache {
   std::string regularPath_, boldPath_;
   std::map<std::pair<int, FontStyle>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
   std::map<Key, Slot> entries_;
+  std::map<Key, Vec2> measured_;  // emptied whenever it outgrows the capacity
   std::size_t capacity_;
   std::uint64_t useCounter_ = 0;
 };

@@ -100,6 +100,39 @@ TEST_F(LoopbackTest, OutputLevelFollowsSourceOneShotAndMasterVolume) {
   }
 }
 
+// A clip made on demand sounds like the same clip held, and is made once per
+// upload, never by a system without output.
+TEST_F(LoopbackTest, MadeClipIsSynthesisedAtUploadOnly) {
+  const auto held = SineClip("sine", 441.0f, 0.5f, 0.5f);
+  int made = 0;
+  auto lazy = std::make_shared<AudioClip>();
+  lazy->name = "sine";
+  lazy->sampleRate = kRate;
+  lazy->synthesise = [&] {
+    ++made;
+    return held->samples;
+  };
+  const std::shared_ptr<const AudioClip> clip = lazy;
+
+  Log quiet;
+  quiet.SetEcho(false);
+  auto silent = AudioSystem::Create(AudioSystem::Mode::Silent, quiet);
+  const auto s = silent->CreateSource();
+  silent->SetClip(s, clip);
+  silent->Play(s);
+  silent->PlayOneShot(clip);
+  EXPECT_EQ(made, 0);
+
+  const auto source = audio_->CreateSource();
+  audio_->SetClip(source, clip);
+  audio_->Play(source);
+  audio_->PlayOneShot(clip, 0.0f);
+  EXPECT_EQ(made, 1);
+  const auto out = Render(0.6f);
+  EXPECT_NEAR(Rms(out, At(0.05f), At(0.45f)), 0.5 / std::sqrt(2.0), 0.01);
+  EXPECT_TRUE(lines_.empty()) << lines_.front();
+}
+
 TEST_F(LoopbackTest, PitchScalesFrequencyAndShortensPlayback) {
   const auto clip = SineClip("sine", 441.0f, 0.5f);
   for (float pitch : {0.5f, 1.0f, 2.0f}) {

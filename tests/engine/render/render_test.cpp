@@ -186,6 +186,45 @@ TEST(RenderSystem, ScreenshotIsReadablePng) {
   EXPECT_FALSE(none.rs->SaveScreenshot("/nonexistent-dir/x.png"));
 }
 
+// A target started when drawn keeps its size and overlays from the start but
+// makes no SDL renderer until a frame is due; then it draws as any other.
+TEST(RenderSystem, TargetStartedWhenDrawnWaitsForTheFirstDraw) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  for (auto target : {RenderTarget::Offscreen, RenderTarget::Software}) {
+    SCOPED_TRACE(ToString(target));
+    Engine engine;
+    engine.log().SetEcho(false);
+    RenderOptions o;
+    o.target = target;
+    o.width = 40;
+    o.height = 30;
+    o.startWhenDrawn = true;
+    auto rs = RenderSystem::Install(engine, o);
+    ASSERT_TRUE(rs);
+    rs->clearColor = kBackground;
+    int overlayCalls = 0;
+    rs->AddOverlay([&](Draw2D& d) {
+      ++overlayCalls;
+      d.FillRect({10, 10, 20, 10}, Color{1, 0, 0, 1});
+    });
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
+    EXPECT_FALSE(rs->started());
+    EXPECT_EQ(rs->width(), 40);
+    EXPECT_EQ(rs->height(), 30);
+    EXPECT_EQ(rs->rendererName(), "no");
+    EXPECT_EQ(overlayCalls, 0);
+
+    rs->RequestDraw();
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(rs->started());
+    EXPECT_EQ(overlayCalls, 1);
+    auto px = rs->ReadPixels();
+    ASSERT_EQ(px.size(), 40u * 30u);
+    EXPECT_TRUE(Near(Unpack(px[15 * 40 + 20]), {255, 0, 0}));
+    EXPECT_TRUE(Near(Unpack(px[2 * 40 + 2]), kBackgroundRgb));
+  }
+}
+
 TEST(Camera, AxesAndRoundTrip) {
   Engine engine;
   engine.log().SetEcho(false);

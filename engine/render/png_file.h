@@ -1,0 +1,16 @@
+#pragma once
+// Writing a frame as a PNG file, quickly: screenshots are taken often by
+// scripted runs and tests, and zlib's default effort costs several times more
+// than the frame. Fast compression with one fixed row filter still shrinks a
+// frame of flat colours well.
+#include <cstdint>
+#include <string>
+
+namespace eng {
+
+// Writes `height` rows of `width` RGB24 pixels, `pitch` bytes apart. False,
+// with the reason in `error`, when the file cannot be written.
+bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* rgb, int pitch,
+                 std::string& error);
+
+}  // namespace eng
