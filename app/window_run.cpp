@@ -12,6 +12,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
+#include "game/game_manager.h"
 
 namespace rf::app {
 
@@ -118,6 +119,32 @@ std::unique_ptr<SDL_Window, WindowCloser> OpenWindow(std::optional<WindowSize> s
       "Ringfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
 }
 
+constexpr auto kIdleAfter = std::chrono::milliseconds(1500);
+constexpr int kIdleFrameRate = 10;
+
+bool IsPlayerInput(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_WINDOWEVENT: return true;
+    default: return false;
+  }
+}
+
+// A level is being played: its pieces move whether or not anyone touches.
+bool InPlay(eng::Engine& e) {
+  const auto* gm = e.FindComponent<GameManager>();
+  return gm && gm->enabled() && !gm->GetPaused();
+}
+
 // Window pixels to drawing pixels (HiDPI).
 void MapPointer(eng::Engine& e, SDL_Window* window) {
   auto* render = e.FindContext<eng::RenderSystem>();
@@ -154,9 +181,11 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
   Uint64 last = SDL_GetPerformanceCounter();
   double runStart = static_cast<double>(last) / static_cast<double>(freq);
   auto nextFrame = std::chrono::steady_clock::now();
+  auto lastInput = nextFrame;
   while (!s.quitting()) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+      if (IsPlayerInput(ev)) lastInput = std::chrono::steady_clock::now();
       if (ev.type == SDL_QUIT) s.Quit();
       eng::Engine& e = *s.run().engine();
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
@@ -175,6 +204,10 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
     double dt = static_cast<double>(now - last) / static_cast<double>(freq);
     last = now;
     int target = std::max(1, s.run().engine()->clock().targetFrameRate);
+    // Nobody touching a screen where nothing is in play: a slower pace is
+    // enough for its small animations and leaves the processor alone.
+    if (!s.scripted() && std::chrono::steady_clock::now() - lastInput > kIdleAfter && !InPlay(*s.run().engine()))
+      target = std::min(target, kIdleFrameRate);
     double period = 1.0 / target;
     // A frame close to the target period counts as exactly one period, so each
     // frame gets exactly one physics step and the field follows the finger.
