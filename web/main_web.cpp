@@ -16,6 +16,8 @@
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/prefs/preferences.h"
+#include "game/pref_keys.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 
@@ -23,6 +25,8 @@ namespace {
 
 // The folder the page's script mounts and fills from IndexedDB before main runs.
 constexpr const char* kDataDir = "/data/Ringfall";
+// With ?trace in the address the run's trace goes here, flushed every frame, for tests to read.
+constexpr const char* kTraceFile = "/tmp/ringfall-trace.jsonl";
 
 struct Page {
   std::unique_ptr<rf::app::Session> session;
@@ -30,6 +34,7 @@ struct Page {
   double last = 0;     // ms, the previous frame's start
   double started = 0;  // ms, when the run began
   bool firstFrame = true;
+  bool tracing = false;
   long long storeStamp = -1;  // size and time of the data files when last saved
   int sinceCheck = 0;
 };
@@ -91,6 +96,7 @@ void Frame(void* arg) {
   dt = std::clamp(dt, 0.0, 0.1);
   s.SetClock((now - page.started) / 1000.0);
   s.StepFrame(static_cast<float>(dt));
+  if (page.tracing) s.trace().Flush();
   if (page.firstFrame) {
     page.firstFrame = false;
     EM_ASM({ if (Module.ringfallFirstFrame) Module.ringfallFirstFrame(); });
@@ -101,11 +107,38 @@ void Frame(void* arg) {
   }
 }
 
+Page& ThePage() {
+  static Page page;
+  return page;
+}
+
 }  // namespace
 
-// Called by the page when it goes to the background: the store is saved at once.
-extern "C" EMSCRIPTEN_KEEPALIVE void ringfall_page_hidden() {
-  EM_ASM({ if (Module.ringfallSave) Module.ringfallSave(); });
+// The stored progress as one JSON object of every key, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_prefs() {
+  static std::string out;
+  out = "{";
+  Page& page = ThePage();
+  eng::Engine* e = page.session ? page.session->run().engine() : nullptr;
+  auto* prefs = e ? e->FindContext<eng::Preferences>() : nullptr;
+  for (const auto& k : rf::prefs::kAllKeys) {
+    if (out.size() > 1) out += ",";
+    out += "\"" + std::string(k.key) + "\":";
+    if (!prefs) {
+      out += "null";
+    } else if (k.isString) {
+      std::string v = prefs->GetString(k.key, k.defaultString), quoted = "\"";
+      for (char c : v) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) quoted += c;
+      }
+      out += quoted + "\"";
+    } else {
+      out += std::to_string(prefs->GetInt(k.key, k.defaultInt));
+    }
+  }
+  out += "}";
+  return out.c_str();
 }
 
 int main() {
@@ -116,7 +149,7 @@ int main() {
   }
   double cssW = 390, cssH = 844;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-  static Page page;
+  Page& page = ThePage();
   page.window = SDL_CreateWindow("Ringfall", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  std::max(1, static_cast<int>(cssW)), std::max(1, static_cast<int>(cssH)),
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -126,10 +159,14 @@ int main() {
   }
   rf::app::Options options;
   options.dataDir = kDataDir;
+  page.tracing = EM_ASM_INT({ return new URLSearchParams(location.search).has('trace') ? 1 : 0; }) != 0;
   std::error_code ec;
   std::filesystem::create_directories(kDataDir, ec);
   page.session = std::make_unique<rf::app::Session>(options, std::vector<rf::app::ScenarioCommand>{});
   rf::app::Session& s = *page.session;
+  std::string traceError;
+  if (page.tracing && !s.trace().OpenFile(kTraceFile, traceError))
+    std::fprintf(stderr, "ringfall: no trace: %s\n", traceError.c_str());
   s.run().SetDataDir(kDataDir);
   s.run().SetWindow(page.window);
   if (!s.run().Boot()) {

@@ -4,7 +4,7 @@
   'use strict';
   var canvas = document.getElementById('canvas');
   var status = document.getElementById('status');
-  var stats = { navigationToFirstFrameMs: null, storeLoaded: false, saves: 0, saveErrors: 0 };
+  var stats = { navigationToFirstFrameMs: null, storeLoaded: false, restoredFiles: [], saves: 0, saveErrors: 0 };
   window.ringfallStats = stats;
 
   ['contextmenu', 'selectstart', 'dragstart'].forEach(function (type) {
@@ -38,6 +38,8 @@
         // set a damaged file aside.
         if (err) console.error('ringfall: reading stored progress failed: ' + err);
         stats.storeLoaded = true;
+        try { stats.restoredFiles = FS.readdir('/data/Ringfall').filter(function (n) { return n[0] !== '.'; }); }
+        catch (e) { stats.restoredFiles = []; }
         removeRunDependency('ringfall-store');
       });
     }],
@@ -57,3 +59,9 @@
   });
   window.addEventListener('pagehide', save);
 })();
+
+// For tests and the curious: the stored progress and, with ?trace, the run's trace.
+window.ringfallPrefs = function () { return JSON.parse(Module.ccall('ringfall_prefs', 'string', [], [])); };
+window.ringfallTrace = function () {
+  try { return FS.readFile('/tmp/ringfall-trace.jsonl', { encoding: 'utf8' }); } catch (e) { return ''; }
+};
