@@ -64,7 +64,7 @@ try {
     await page.touchscreen.touchMove(...at());
     await sleep(16);
     if (steps % 30 === 0) lines = await trace();
-    if (!shot && steps === 25 && shots) {
+    if (!shot && steps === 4 && shots) {
       await page.screenshot({ path: join(shots, 'web-play.png') });
       shot = true;
     }
