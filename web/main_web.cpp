@@ -1,0 +1,181 @@
+// The page's program: the game in a canvas, driven by the browser's frame
+// callback in place of the desktop's loop, its data folder on a file system
+// that the page's script mirrors to IndexedDB.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/prefs/preferences.h"
+#include "game/pref_keys.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
+
+namespace {
+
+// The folder the page's script mounts and fills from IndexedDB before main runs.
+constexpr const char* kDataDir = "/data/Ringfall";
+// With ?trace in the address the run's trace goes here, flushed every frame, for tests to read.
+constexpr const char* kTraceFile = "/tmp/ringfall-trace.jsonl";
+
+struct Page {
+  std::unique_ptr<rf::app::Session> session;
+  SDL_Window* window = nullptr;
+  double last = 0;     // ms, the previous frame's start
+  double started = 0;  // ms, when the run began
+  bool firstFrame = true;
+  bool tracing = false;
+  long long storeStamp = -1;  // size and time of the data files when last saved
+  int sinceCheck = 0;
+};
+
+// Changes when any file in the data folder changes (SQLite keeps a journal beside its file).
+long long DataStamp() {
+  long long stamp = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(kDataDir, ec)) {
+    struct stat st {};
+    if (stat(entry.path().c_str(), &st) == 0)
+      stamp += static_cast<long long>(st.st_size) * 1000003LL + static_cast<long long>(st.st_mtime);
+  }
+  return stamp;
+}
+
+void SaveIfChanged(Page& page) {
+  const long long stamp = DataStamp();
+  if (stamp == page.storeStamp) return;
+  page.storeStamp = stamp;
+  EM_ASM({ if (Module.ringfallSave) Module.ringfallSave(); });
+}
+
+// Window pixels to drawing pixels: the canvas holds device pixels.
+void MapPointer(eng::Engine& e, SDL_Window* window) {
+  auto* render = e.FindContext<eng::RenderSystem>();
+  if (!render) return;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (ww <= 0 || wh <= 0) return;
+  eng::PointerMapping m;
+  m.scale = {static_cast<float>(render->width()) / static_cast<float>(ww),
+             static_cast<float>(render->height()) / static_cast<float>(wh)};
+  m.windowSize = {static_cast<float>(ww), static_cast<float>(wh)};
+  eng::Input::Of(e).SetPointerMapping(m);
+}
+
+void Frame(void* arg) {
+  Page& page = *static_cast<Page*>(arg);
+  rf::app::Session& s = *page.session;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    eng::Engine& e = *s.run().engine();
+    auto& ui = eng::UISystem::Of(e);
+    if (ev.type == SDL_TEXTINPUT) ui.HandleTextInput(ev.text.text);
+    if (ev.type == SDL_KEYDOWN && ui.focusedField()) {
+      if (ev.key.keysym.sym == SDLK_BACKSPACE) ui.HandleKey(eng::EditKey::Backspace);
+      if (ev.key.keysym.sym == SDLK_RETURN) ui.HandleKey(eng::EditKey::Enter);
+    }
+    eng::Input::Of(e).HandleSdlEvent(ev);
+  }
+  MapPointer(*s.run().engine(), page.window);
+  const double now = emscripten_get_now();
+  double dt = (now - page.last) / 1000.0;
+  page.last = now;
+  const double period = 1.0 / std::max(1, s.run().engine()->clock().targetFrameRate);
+  // As on the desktop: a frame near the period is exactly one period, a stall is no leap.
+  if (std::abs(dt - period) < period * 0.25) dt = period;
+  dt = std::clamp(dt, 0.0, 0.1);
+  s.SetClock((now - page.started) / 1000.0);
+  s.StepFrame(static_cast<float>(dt));
+  if (page.tracing) s.trace().Flush();
+  if (page.firstFrame) {
+    page.firstFrame = false;
+    EM_ASM({ if (Module.ringfallFirstFrame) Module.ringfallFirstFrame(); });
+  }
+  if (++page.sinceCheck >= 30) {
+    page.sinceCheck = 0;
+    SaveIfChanged(page);
+  }
+}
+
+Page& ThePage() {
+  static Page page;
+  return page;
+}
+
+}  // namespace
+
+// The stored progress as one JSON object of every key, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_prefs() {
+  static std::string out;
+  out = "{";
+  Page& page = ThePage();
+  eng::Engine* e = page.session ? page.session->run().engine() : nullptr;
+  auto* prefs = e ? e->FindContext<eng::Preferences>() : nullptr;
+  for (const auto& k : rf::prefs::kAllKeys) {
+    if (out.size() > 1) out += ",";
+    out += "\"" + std::string(k.key) + "\":";
+    if (!prefs) {
+      out += "null";
+    } else if (k.isString) {
+      std::string v = prefs->GetString(k.key, k.defaultString), quoted = "\"";
+      for (char c : v) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) quoted += c;
+      }
+      out += quoted + "\"";
+    } else {
+      out += std::to_string(prefs->GetInt(k.key, k.defaultInt));
+    }
+  }
+  out += "}";
+  return out.c_str();
+}
+
+int main() {
+  eng::Input::DisableSyntheticSdlEvents();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "ringfall: cannot start the video system: %s\n", SDL_GetError());
+    return 1;
+  }
+  double cssW = 390, cssH = 844;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  Page& page = ThePage();
+  page.window = SDL_CreateWindow("Ringfall", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 std::max(1, static_cast<int>(cssW)), std::max(1, static_cast<int>(cssH)),
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!page.window) {
+    std::fprintf(stderr, "ringfall: cannot open the canvas: %s\n", SDL_GetError());
+    return 1;
+  }
+  rf::app::Options options;
+  options.dataDir = kDataDir;
+  page.tracing = EM_ASM_INT({ return new URLSearchParams(location.search).has('trace') ? 1 : 0; }) != 0;
+  std::error_code ec;
+  std::filesystem::create_directories(kDataDir, ec);
+  page.session = std::make_unique<rf::app::Session>(options, std::vector<rf::app::ScenarioCommand>{});
+  rf::app::Session& s = *page.session;
+  std::string traceError;
+  if (page.tracing && !s.trace().OpenFile(kTraceFile, traceError))
+    std::fprintf(stderr, "ringfall: no trace: %s\n", traceError.c_str());
+  s.run().SetDataDir(kDataDir);
+  s.run().SetWindow(page.window);
+  if (!s.run().Boot()) {
+    std::fprintf(stderr, "ringfall: the game did not start\n");
+    return 1;
+  }
+  s.input().BeginRun({});
+  page.storeStamp = DataStamp();
+  page.started = page.last = emscripten_get_now();
+  emscripten_set_main_loop_arg(Frame, &page, 0, 1);
+  return 0;
+}
