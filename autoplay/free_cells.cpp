@@ -109,8 +109,8 @@ void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, 
              Forecast& fc) {
   const double ahead = (k - 1) * kStep;
   for (std::size_t m = 0; m < kMargins.size(); ++m) {
-    const Band band{p, k, p.shape.r0 * SizeFactor(seen, p, ahead + kTimeMargins[m]),
-                    p.shape.r1 * SizeFactor(seen, p, ahead - kTimeMargins[m]), m};
+    const Band band{p, k, p.shape.r0 * SizeFactor(p, ahead + kTimeMargins[m]),
+                    p.shape.r1 * SizeFactor(p, ahead - kTimeMargins[m]), m};
     Mask& free = fc.free[static_cast<std::size_t>(k)][m];
     KeepOffArms(sight, band, fc, free);
     // A row with a gap is kept off the breakers, so that it still
@@ -123,9 +123,9 @@ void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, 
 }
 
 // A piece squarely in a ball's path at step k stops it.
-void MarkBallCover(const Perception& seen, const Sight& sight, const Piece& p, int k, Forecast& fc) {
+void MarkBallCover(const Sight& sight, const Piece& p, int k, Forecast& fc) {
   if (p.shape.Full()) return;
-  const float f = SizeFactor(seen, p, (k - 1) * kStep);
+  const float f = SizeFactor(p, (k - 1) * kStep);
   const float r0 = p.shape.r0 * f, r1 = p.shape.r1 * f;
   const std::vector<Ball>& balls = sight.balls;
   for (std::size_t b = 0; b < balls.size(); ++b) {
@@ -159,12 +159,8 @@ Forecast ForecastField(const Perception& seen, const Sight& sight, float theta) 
   fc.armAt.resize(sight.active.size());
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
     const ArmTrack& a = seen.arms[static_cast<std::size_t>(sight.active[i])];
-    fc.armAt[i].reserve(kSteps);
-    for (int k = 0; k <= kMaxHorizon + 1; ++k) {
-      Polar p = ArmAt(a, k * kStep);
-      fc.minArm = std::min(fc.minArm, p.r0);
-      fc.armAt[i].push_back(p);
-    }
+    fc.armAt[i] = ArmPath(a, kSteps);
+    for (const Polar& p : fc.armAt[i]) fc.minArm = std::min(fc.minArm, p.r0);
   }
   fc.free.assign(kSteps, {});
   for (auto& f : fc.free)
@@ -190,13 +186,13 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc) {
       // known until it has: the ring is planned for once it has its hole.
       if (driftingCut && p.fullRow && !p.cut && p.breakable) continue;
       // The widest band (early arrival, late leaving) decides when it is gone.
-      if (p.shape.r1 * SizeFactor(seen, p, ahead - kTimeMargins[0]) < fc.minArm - kRadialMargin) {
+      if (p.shape.r1 * SizeFactor(p, ahead - kTimeMargins[0]) < fc.minArm - kRadialMargin) {
         gone[j] = 1;
         continue;
       }
       anyLeft = true;
       KeepOff(seen, sight, p, k, shots[static_cast<std::size_t>(k)], fc);
-      MarkBallCover(seen, sight, p, k, fc);
+      MarkBallCover(sight, p, k, fc);
     }
     if (!anyLeft && k > fc.horizon) break;
   }
