@@ -39,6 +39,7 @@ struct AutoPlayer::State {
   AutoplaySettings settings;
   eng::ObjectHandle world;
   Perception seen;
+  FreeCellsMemo memo;  // the plan's free cells, carried from frame to frame
 
   // The finger, on a circle about the arena centre.
   bool fingerDown = false;
@@ -55,6 +56,7 @@ struct AutoPlayer::State {
 
   void ResetField() {
     seen.Forget();
+    memo.valid = false;
     pending = 0;
   }
 
@@ -140,7 +142,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   Sight sight = seen.Look(e, *w, yaw);
   const double unscaled = e.clock().unscaledTime;
   const float theta1 = yaw + pending;  // where the field stands in the coming step
-  Move(e, hands, Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed), unscaled);
+  Move(e, hands, Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo), unscaled);
 }
 
 // The hand carries out the decision: puts the finger down, drags it, or

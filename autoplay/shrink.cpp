@@ -43,6 +43,12 @@ ShrinkCurve::ShrinkCurve(const ShrinkModel& m, double now, const Track& t, float
   uc_ = 1.0 - std::sqrt(std::max(0.0, 1.0 - ec * ec));
 }
 
+double ShrinkCurve::GoneIn() const {
+  if (kind_ == Kind::Still) return 1e9;
+  if (kind_ == Kind::Going) return left_;
+  return (uc_ - u_) * seconds_ + kCollapseTime;
+}
+
 float ShrinkCurve::At(double ahead) const {
   if (ahead <= 0 || kind_ == Kind::Still) return sNow_;
   if (kind_ == Kind::Going) return static_cast<float>(sNow_ * std::max(0.0, 1.0 - ahead / left_));

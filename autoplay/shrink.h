@@ -50,6 +50,8 @@ class ShrinkCurve {
   ShrinkCurve(const ShrinkModel& m, double now, const Track& t, float sNow);
   // Its scale `ahead` seconds later.
   float At(double ahead) const;
+  // The seconds until it is gone; a large figure for never.
+  double GoneIn() const;
 
  private:
   enum class Kind { Still, Going, Slow };

@@ -1,7 +1,7 @@
 // The whole game at its busiest: one frame of the level and moment where the
 // built-in player sees the most pieces and balls at once, simulated only and
 // then drawn headless at 720 x 1280; and the start-up of the game scene up to
-// its first drawn frame.
+// its first drawn frame; and the built-in player's cost per frame there.
 //
 // RINGFALL_BENCH_LEVEL picks the level (scripts/bench passes the busiest one
 // the catalogue run found); without it, level 49.
@@ -210,8 +210,30 @@ void BM_GameSceneStartUp(benchmark::State& state) {
   }
 }
 
+// The built-in player's look and plan for one frame, over the frames from
+// the busiest moment on; the game's own frame between them is not counted.
+void BM_BusiestFramePlanning(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const int level = BenchLevel();
+  const int peak = BusiestFrame(level);
+  std::unique_ptr<Game> g = AtBusiest(level, peak, false);
+  if (!g->ok()) {
+    state.SkipWithError("the game could not start");
+    return;
+  }
+  state.counters["level"] = level;
+  for (auto _ : state) {
+    g->player->Act(*g->app->engine(), *g->hands);
+    state.PauseTiming();
+    g->app->engine()->Frame(kDt);
+    ++g->frame;
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_BusiestFramePlanning)->Unit(benchmark::kMicrosecond)->Iterations(kWindow)->Repetitions(5);
 BENCHMARK(BM_BusiestFrameSimulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
