@@ -69,14 +69,14 @@ float AimAt(const Perception& seen, const Sight& sight, std::size_t j, float lin
 
 // Whether another row's piece would meet an arm with the field at `theta`
 // in the steps before the cut at step `to`.
-bool ArmBlocked(const Perception& seen, const Sight& sight, const Forecast& fc, double rowSeen, float theta, int to) {
+bool ArmBlocked(const Sight& sight, const Forecast& fc, double rowSeen, float theta, int to) {
   for (int k = std::max(1, to - 10); k <= to; ++k) {
     for (std::size_t i = 0; i < sight.active.size(); ++i) {
       const Polar& arm = fc.armAt[i][static_cast<std::size_t>(k)];
       const float local = MidOf(arm) - theta;
       for (const Piece& q : sight.pieces) {
         if (SameRow(q, rowSeen) || q.scale <= 1e-6f) continue;
-        const float f = seen.ScaleAt(*q.track, q.scale, (k - 1) * kStep) / q.scale;
+        const float f = q.size.At((k - 1) * kStep) / q.scale;
         if (q.shape.r0 * f >= arm.r1 + kRadialMargin || q.shape.r1 * f <= arm.r0 - kRadialMargin) continue;
         if (q.shape.Full() ||
             std::fabs(Wrap180(local - MidOf(q.shape))) <= (q.shape.a1 - q.shape.a0) * 0.5f + 6.0f)
@@ -92,8 +92,8 @@ bool ArmBlocked(const Perception& seen, const Sight& sight, const Forecast& fc, 
 // gone. Worked out as far as asked.
 class OpenCells {
  public:
-  OpenCells(const Perception& seen, const Sight& sight, const Forecast& fc, double rowSeen)
-      : seen_(seen), sight_(sight), fc_(fc), rowSeen_(rowSeen) {}
+  OpenCells(const Sight& sight, const Forecast& fc, double rowSeen)
+      : sight_(sight), fc_(fc), rowSeen_(rowSeen) {}
 
   const Mask& At(int k) {
     while (static_cast<int>(open_.size()) <= k) open_.push_back(Step(static_cast<int>(open_.size())));
@@ -107,8 +107,8 @@ class OpenCells {
     for (const Piece& q : sight_.pieces) {
       if (step == 0 || SameRow(q, rowSeen_) || q.scale <= 1e-6f) continue;
       const double ahead = (step - 1) * kStep;
-      const float r0 = q.shape.r0 * seen_.ScaleAt(*q.track, q.scale, ahead + kTimeMargins[1]) / q.scale;
-      const float r1 = q.shape.r1 * seen_.ScaleAt(*q.track, q.scale, std::max(0.0, ahead - kTimeMargins[1])) / q.scale;
+      const float r0 = q.shape.r0 * q.size.At(ahead + kTimeMargins[1]) / q.scale;
+      const float r1 = q.shape.r1 * q.size.At(std::max(0.0, ahead - kTimeMargins[1])) / q.scale;
       for (std::size_t i = 0; i < sight_.active.size(); ++i) {
         const Polar& arm = fc_.armAt[i][static_cast<std::size_t>(step)];
         if (r0 >= arm.r1 + kRadialMargin || r1 <= arm.r0 - kRadialMargin) continue;
@@ -118,7 +118,6 @@ class OpenCells {
     return m;
   }
 
-  const Perception& seen_;
   const Sight& sight_;
   const Forecast& fc_;
   double rowSeen_;
@@ -160,7 +159,7 @@ std::optional<RingCut> ChooseRingCut(const Perception& seen, const Sight& sight,
       const float theta = AimAt(seen, sight, j, line, at);
       if (at[j] == kNever || at[j] > kMaxHorizon) continue;
       // The arm must be free to stand there while the ring is cut.
-      if (ArmBlocked(seen, sight, fc, rowSeen, theta, at[j])) continue;
+      if (ArmBlocked(sight, fc, rowSeen, theta, at[j])) continue;
       const int to = at[j];
       candidates.push_back({std::fabs(Wrap180(theta - theta1)),
                             {rowSeen, theta, std::max(kBinDeg, (p.shape.a1 - p.shape.a0) * 0.5f - 8.0f),
@@ -170,7 +169,7 @@ std::optional<RingCut> ChooseRingCut(const Perception& seen, const Sight& sight,
   // The nearest that the field can still get to in time.
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& x, const Candidate& y) { return x.off < y.off; });
-  OpenCells open(seen, sight, fc, rowSeen);
+  OpenCells open(sight, fc, rowSeen);
   const int move = CellsPerStep(maxTurnSpeed, kPlanSpeedShare);
   for (Candidate& c : candidates)
     if (Reachable(c.cut, open, startBin, move)) return std::move(c.cut);

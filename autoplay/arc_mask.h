@@ -1,6 +1,7 @@
 #pragma once
 // The field's turn is planned on a circle of 2-degree cells. A mask holds a
 // set of cells: the field angles that are free at a step, reached, or wanted.
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <cstdlib>
@@ -21,16 +22,40 @@ inline int BinDistance(int a, int b) { return std::abs(WrapBin(a - b + kBins / 2
 inline Mask RotL(const Mask& m) { return (m << 1) | (m >> (kBins - 1)); }
 inline Mask RotR(const Mask& m) { return (m >> 1) | (m << (kBins - 1)); }
 
-// Clears every cell that meets [lo, hi] degrees.
-inline void ClearArc(Mask& m, float lo, float hi) {
-  if (hi - lo >= 360.0f - kBinDeg) {
-    m.reset();
-    return;
-  }
-  int a = static_cast<int>(std::floor((lo + kBinDeg * 0.5f) / kBinDeg));
-  int b = static_cast<int>(std::ceil((hi - kBinDeg * 0.5f) / kBinDeg));
-  for (int i = a; i <= b; ++i) m.reset(static_cast<std::size_t>(WrapBin(i)));
+// The cells [0, n), for n from 0 to kBins: an arc of cells is then two
+// word-wide operations, not a loop over its cells.
+inline const Mask& FirstCells(int n) {
+  static const auto table = [] {
+    std::array<Mask, kBins + 1> t{};
+    for (std::size_t i = 1; i <= kBins; ++i) {
+      t[i] = t[i - 1];
+      t[i].set(i - 1);
+    }
+    return t;
+  }();
+  return table[static_cast<std::size_t>(n)];
 }
+
+// The cells from `first` on, `count` of them, round the circle.
+inline Mask Cells(int first, int count) {
+  if (count <= 0) return {};
+  if (count >= kBins) return ~Mask{};
+  first = WrapBin(first);
+  const int end = first + count;
+  if (end <= kBins) return FirstCells(end) & ~FirstCells(first);
+  return ~FirstCells(first) | FirstCells(end - kBins);
+}
+
+// The cells that meet [lo, hi] degrees.
+inline Mask ArcCells(float lo, float hi) {
+  if (hi - lo >= 360.0f - kBinDeg) return ~Mask{};
+  const int a = static_cast<int>(std::floor((lo + kBinDeg * 0.5f) / kBinDeg));
+  const int b = static_cast<int>(std::ceil((hi - kBinDeg * 0.5f) / kBinDeg));
+  return Cells(a, b - a + 1);
+}
+
+// Clears every cell that meets [lo, hi] degrees.
+inline void ClearArc(Mask& m, float lo, float hi) { m &= ~ArcCells(lo, hi); }
 
 // Every cell but those within `half` degrees of `centre`, cleared.
 inline Mask Window(float centre, float half) {

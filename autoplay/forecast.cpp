@@ -56,40 +56,50 @@ std::optional<Polar> Mirrored(const ArmTrack& a, double ahead) {
 
 // On its first stretch from rest: a smooth start and stop, read from how far
 // it has come and how fast it goes now.
-std::optional<Polar> FirstStretch(const ArmTrack& a, double ahead) {
+struct Stretch {
+  eng::Vec2 d{};  // the way it has come since it set off
+  double x = 0, tau = 0, w = 0, amp = 0, leg = 0;
+};
+
+std::optional<Stretch> FitStretch(const ArmTrack& a) {
   if (a.turns.size() != 1 || a.history.size() < 3) return std::nullopt;
   const ArmSample* start = SampleAt(a, a.turns.front());
   const ArmSample& last = a.history.back();
   const ArmSample& prev = a.history[a.history.size() - 2];
   if (!start || !(last.t - prev.t > 0)) return std::nullopt;
-  eng::Vec2 d{last.centre.x - start->centre.x, last.centre.y - start->centre.y};
-  const double x = std::sqrt(d.x * d.x + d.y * d.y);
-  const double tau = last.t - start->t;
+  Stretch f;
+  f.d = {last.centre.x - start->centre.x, last.centre.y - start->centre.y};
+  f.x = std::sqrt(f.d.x * f.d.x + f.d.y * f.d.y);
+  f.tau = last.t - start->t;
   eng::Vec2 step{last.centre.x - prev.centre.x, last.centre.y - prev.centre.y};
-  const double v = x > 1e-6 ? (step.x * d.x + step.y * d.y) / x / (last.t - prev.t) : 0.0;
-  if (!(x > 1e-3 && v > 1e-3 && tau > 0)) return std::nullopt;
+  const double v = f.x > 1e-6 ? (step.x * f.d.x + step.y * f.d.y) / f.x / (last.t - prev.t) : 0.0;
+  if (!(f.x > 1e-3 && v > 1e-3 && f.tau > 0)) return std::nullopt;
   // x = A (1 - cos wt) / 2 and v = A w sin(wt) / 2: find w from x / v.
-  const double ratio = x / v;
-  double lo = 1e-4, hi = 3.14159265 / tau * 0.999;
+  const double ratio = f.x / v;
+  double lo = 1e-4, hi = 3.14159265 / f.tau * 0.999;
   for (int i = 0; i < 50; ++i) {
     double w = 0.5 * (lo + hi);
-    if (std::tan(w * tau * 0.5) / w < ratio)
+    if (std::tan(w * f.tau * 0.5) / w < ratio)
       lo = w;
     else
       hi = w;
   }
-  const double w = 0.5 * (lo + hi);
-  const double amp = 2.0 * x / std::max(1e-6, 1.0 - std::cos(w * tau));
-  const double leg = 3.14159265 / w;
-  double u = std::fmod(tau + ahead, 2.0 * leg);
-  if (u > leg) u = 2.0 * leg - u;
-  const double at = amp * (1.0 - std::cos(w * u)) * 0.5;
-  const float k = static_cast<float>((at - x) / x);
+  f.w = 0.5 * (lo + hi);
+  f.amp = 2.0 * f.x / std::max(1e-6, 1.0 - std::cos(f.w * f.tau));
+  f.leg = 3.14159265 / f.w;
+  return f;
+}
+
+Polar AlongStretch(const ArmTrack& a, const Stretch& f, double ahead) {
+  double u = std::fmod(f.tau + ahead, 2.0 * f.leg);
+  if (u > f.leg) u = 2.0 * f.leg - u;
+  const double at = f.amp * (1.0 - std::cos(f.w * u)) * 0.5;
+  const float k = static_cast<float>((at - f.x) / f.x);
   std::vector<eng::Vec2> moved(a.outline);
-  for (auto& q : moved) q = {q.x + d.x * k, q.y + d.y * k};
+  for (auto& q : moved) q = {q.x + f.d.x * k, q.y + f.d.y * k};
   Polar p = OfPolygon(moved);
   // Less sure the further ahead and the earlier in the stretch.
-  const float spread = static_cast<float>(2.0 + 12.0 * ahead / std::max(0.25, tau));
+  const float spread = static_cast<float>(2.0 + 12.0 * ahead / std::max(0.25, f.tau));
   p.a0 -= spread;
   p.a1 += spread;
   p.r0 -= 0.2f;
@@ -114,7 +124,7 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
       const Piece& p = pieces[j];
       if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
       for (int k = 1; k <= kLastStep && k < at[j]; ++k) {
-        const float f = SizeFactor(seen, p, (k - 1) * kStep);
+        const float f = SizeFactor(p, (k - 1) * kStep);
         if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
         if (p.shape.r0 * f > b.now.r1) continue;
         if (Covers(p.shape, MidOf(b.now) + b.omega * static_cast<float>(k * kStep) - theta)) {
@@ -127,11 +137,11 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
 }
 
 // Every suck-in fires the cannons as the piece goes: the steps, in order.
-void SuckInFires(const Perception& seen, const std::vector<Piece>& pieces, const std::vector<int>& at,
+void SuckInFires(const std::vector<Piece>& pieces, const std::vector<int>& at,
                  std::vector<int>& fires) {
   for (std::size_t j = 0; j < pieces.size(); ++j) {
     for (int k = 1; k <= kLastStep && k < at[j]; ++k)
-      if (SizeFactor(seen, pieces[j], (k - 1) * kStep) <= 1e-4f) {
+      if (SizeFactor(pieces[j], (k - 1) * kStep) <= 1e-4f) {
         fires.push_back(k + 1);
         break;
       }
@@ -142,8 +152,7 @@ void SuckInFires(const Perception& seen, const std::vector<Piece>& pieces, const
 
 // The first piece in the way of a ball fired from `arm` at step `fire`, and
 // the step it meets it; -1 for none.
-std::pair<int, int> FirstInTheWay(const Perception& seen, const std::vector<Piece>& pieces,
-                                  const std::vector<int>& at, const ArmTrack& arm, int fire, float theta) {
+std::pair<int, int> FirstInTheWay(const std::vector<Piece>& pieces, const std::vector<int>& at, const ArmTrack& arm, int fire, float theta) {
   int hitJ = -1, hitK = kNever;
   for (std::size_t j = 0; j < pieces.size(); ++j) {
     const Piece& p = pieces[j];
@@ -152,10 +161,10 @@ std::pair<int, int> FirstInTheWay(const Perception& seen, const std::vector<Piec
       const eng::Vec2 q = ShotAt(arm, fire * kStep, kBallSpeed * static_cast<float>((k - fire) * kStep));
       const float ball = std::sqrt(q.x * q.x + q.y * q.y);
       if (!Covers(p.shape, AngleOf(q) - theta)) {
-        if (ball > p.shape.r1 * SizeFactor(seen, p, (k - 1) * kStep) + 0.5f) break;
+        if (ball > p.shape.r1 * SizeFactor(p, (k - 1) * kStep) + 0.5f) break;
         continue;
       }
-      const float f = SizeFactor(seen, p, (k - 1) * kStep);
+      const float f = SizeFactor(p, (k - 1) * kStep);
       if (f <= 0 || ball > 20.0f) break;
       if (ball >= p.shape.r0 * f) {
         if (ball <= p.shape.r1 * f + 0.5f) {
@@ -171,11 +180,24 @@ std::pair<int, int> FirstInTheWay(const Perception& seen, const std::vector<Piec
 
 }  // namespace
 
-Polar ArmAt(const ArmTrack& a, double ahead) {
-  if (!a.slides) return Turned(a, ahead);
-  if (auto p = Mirrored(a, ahead)) return *p;
-  if (auto p = FirstStretch(a, ahead)) return *p;
-  return Everywhere(a);
+std::vector<Polar> ArmPath(const ArmTrack& a, int steps) {
+  std::vector<Polar> path;
+  path.reserve(static_cast<std::size_t>(std::max(0, steps)));
+  // The slide's fit does not depend on the time ahead: once for the path.
+  const std::optional<Stretch> stretch = a.slides ? FitStretch(a) : std::nullopt;
+  for (int k = 0; k < steps; ++k) {
+    const double ahead = k * kStep;
+    if (!a.slides) {
+      path.push_back(Turned(a, ahead));
+    } else if (auto p = Mirrored(a, ahead)) {
+      path.push_back(*p);
+    } else if (stretch) {
+      path.push_back(AlongStretch(a, *stretch, ahead));
+    } else {
+      path.push_back(Everywhere(a));
+    }
+  }
+  return path;
 }
 
 eng::Vec2 CentreAt(const ArmTrack& a, double ahead) {
@@ -217,13 +239,13 @@ std::vector<int> PredictBreaks(const Perception& seen, const Sight& sight, float
   bool anyCannon = false;
   for (int i : sight.active) anyCannon = anyCannon || seen.arms[static_cast<std::size_t>(i)].cannon;
   if (!anyCannon) return at;
-  SuckInFires(seen, pieces, at, fires);
+  SuckInFires(pieces, at, fires);
   for (int fire : fires) {
     if (fire > kLastStep) break;
     for (int i : sight.active) {
       const ArmTrack& arm = seen.arms[static_cast<std::size_t>(i)];
       if (!arm.cannon) continue;
-      const auto [hitJ, hitK] = FirstInTheWay(seen, pieces, at, arm, fire, theta);
+      const auto [hitJ, hitK] = FirstInTheWay(pieces, at, arm, fire, theta);
       // The first piece in the ball's way stops it; a grey one stays.
       if (hitJ >= 0 && pieces[static_cast<std::size_t>(hitJ)].breakable) at[static_cast<std::size_t>(hitJ)] = hitK;
     }

@@ -13,8 +13,8 @@ namespace rf::autoplay {
 inline constexpr double kStep = 1.0 / 60.0;  // one physics step
 inline constexpr int kMaxHorizon = 300;      // steps looked ahead at most
 
-// An arm's shape `ahead` seconds after the last look.
-Polar ArmAt(const ArmTrack& a, double ahead);
+// An arm's shape at each of the coming `steps` steps, from the last look on.
+std::vector<Polar> ArmPath(const ArmTrack& a, int steps);
 // The middle of an arm `ahead` seconds after the last look.
 eng::Vec2 CentreAt(const ArmTrack& a, double ahead);
 // Where a cannon ball fired `fireAhead` seconds from now is once it has flown
@@ -23,8 +23,8 @@ eng::Vec2 CentreAt(const ArmTrack& a, double ahead);
 eng::Vec2 ShotAt(const ArmTrack& a, double fireAhead, float flown);
 
 // A piece's size `when` seconds ahead, as a share of its size now.
-inline float SizeFactor(const Perception& seen, const Piece& p, double when) {
-  return p.scale > 1e-6f ? seen.ScaleAt(*p.track, p.scale, std::max(0.0, when)) / p.scale : 0.0f;
+inline float SizeFactor(const Piece& p, double when) {
+  return p.scale > 1e-6f ? p.size.At(std::max(0.0, when)) / p.scale : 0.0f;
 }
 
 // The step at which each piece will be broken (by a breaker it shrinks into,

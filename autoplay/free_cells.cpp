@@ -109,8 +109,8 @@ void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, 
              Forecast& fc) {
   const double ahead = (k - 1) * kStep;
   for (std::size_t m = 0; m < kMargins.size(); ++m) {
-    const Band band{p, k, p.shape.r0 * SizeFactor(seen, p, ahead + kTimeMargins[m]),
-                    p.shape.r1 * SizeFactor(seen, p, ahead - kTimeMargins[m]), m};
+    const Band band{p, k, p.shape.r0 * SizeFactor(p, ahead + kTimeMargins[m]),
+                    p.shape.r1 * SizeFactor(p, ahead - kTimeMargins[m]), m};
     Mask& free = fc.free[static_cast<std::size_t>(k)][m];
     KeepOffArms(sight, band, fc, free);
     // A row with a gap is kept off the breakers, so that it still
@@ -123,9 +123,9 @@ void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, 
 }
 
 // A piece squarely in a ball's path at step k stops it.
-void MarkBallCover(const Perception& seen, const Sight& sight, const Piece& p, int k, Forecast& fc) {
+void MarkBallCover(const Sight& sight, const Piece& p, int k, Forecast& fc) {
   if (p.shape.Full()) return;
-  const float f = SizeFactor(seen, p, (k - 1) * kStep);
+  const float f = SizeFactor(p, (k - 1) * kStep);
   const float r0 = p.shape.r0 * f, r1 = p.shape.r1 * f;
   const std::vector<Ball>& balls = sight.balls;
   for (std::size_t b = 0; b < balls.size(); ++b) {
@@ -159,12 +159,8 @@ Forecast ForecastField(const Perception& seen, const Sight& sight, float theta) 
   fc.armAt.resize(sight.active.size());
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
     const ArmTrack& a = seen.arms[static_cast<std::size_t>(sight.active[i])];
-    fc.armAt[i].reserve(kSteps);
-    for (int k = 0; k <= kMaxHorizon + 1; ++k) {
-      Polar p = ArmAt(a, k * kStep);
-      fc.minArm = std::min(fc.minArm, p.r0);
-      fc.armAt[i].push_back(p);
-    }
+    fc.armAt[i] = ArmPath(a, kSteps);
+    for (const Polar& p : fc.armAt[i]) fc.minArm = std::min(fc.minArm, p.r0);
   }
   fc.free.assign(kSteps, {});
   for (auto& f : fc.free)
@@ -175,31 +171,127 @@ Forecast ForecastField(const Perception& seen, const Sight& sight, float theta) 
   return fc;
 }
 
-void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc) {
+namespace {
+
+constexpr int kMemoSteps = 60;          // a memo is worked out afresh at least this often
+constexpr float kSameAngle = 0.2f;      // degrees: seen where it was foreseen
+constexpr float kSameRadius = 0.01f;
+constexpr double kSameTime = 0.01;      // seconds
+constexpr std::array<double, 9> kProbes{0.0, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0};  // seconds ahead
+
+bool Near(float x, float y, float tolerance) { return std::fabs(x - y) <= tolerance; }
+
+bool SameArc(const Polar& x, const Polar& y) {
+  return Near(x.a0, y.a0, kSameAngle) && Near(x.a1, y.a1, kSameAngle) && Near(x.r0, y.r0, kSameRadius) &&
+         Near(x.r1, y.r1, kSameRadius);
+}
+
+// Whether a piece seen now goes as the memo's, `dt` seconds on, foresaw.
+bool SamePiece(const Piece& p, const FreeCellsMemo::Seen& m, double dt) {
+  const Piece& q = m.piece;
+  if (p.track != m.track || p.track->firstSeen != m.firstSeen || p.breakable != q.breakable ||
+      p.enemy != q.enemy || p.fullRow != q.fullRow || p.cut != q.cut || p.shape.Full() != q.shape.Full())
+    return false;
+  if (!Near(p.shape.a0, q.shape.a0, kSameAngle) || !Near(p.shape.a1, q.shape.a1, kSameAngle)) return false;
+  const double gone = p.size.GoneIn(), wasGone = q.size.GoneIn() - dt;
+  if ((gone < 1e8 || wasGone < 1e8) && std::fabs(gone - wasGone) > kSameTime) return false;
+  for (double h : kProbes) {
+    const float f = SizeFactor(p, h), g = SizeFactor(q, h + dt);
+    if (!Near(p.shape.r0 * f, q.shape.r0 * g, kSameRadius) || !Near(p.shape.r1 * f, q.shape.r1 * g, kSameRadius))
+      return false;
+  }
+  return true;
+}
+
+// Whether what is seen now is what the memo foresaw `shift` steps on.
+bool AsForeseen(const FreeCellsMemo& memo, const Perception& seen, const Sight& sight, const Forecast& fc,
+                bool driftingCut, int shift) {
+  if (memo.driftingCut != driftingCut || memo.active != sight.active || memo.pieces.size() != sight.pieces.size())
+    return false;
+  for (std::size_t i = 0; i < sight.active.size(); ++i) {
+    if (memo.cannons[i] != seen.arms[static_cast<std::size_t>(sight.active[i])].cannon) return false;
+    for (int k = 0; k + shift <= kMaxHorizon + 1; k += 5)
+      if (!SameArc(fc.armAt[i][static_cast<std::size_t>(k)], memo.armAt[i][static_cast<std::size_t>(k + shift)]))
+        return false;
+  }
+  const double dt = shift * kStep;
+  for (std::size_t i = 0; i < seen.breakers.size(); ++i) {
+    const BreakerSeen& b = seen.breakers[i];
+    const BreakerSeen& m = memo.breakers[i];
+    if (b.on != m.on) return false;
+    if (!b.on) continue;
+    Polar was = m.now;
+    const float turn = m.omega * static_cast<float>(dt);
+    was.a0 += turn;
+    was.a1 += turn;
+    if (!SameArc(b.now, was) || !Near(b.omega, m.omega, kSameAngle / 5.0f)) return false;
+  }
+  for (std::size_t j = 0; j < sight.pieces.size(); ++j)
+    if (!SamePiece(sight.pieces[j], memo.pieces[j], dt)) return false;
+  return true;
+}
+
+}  // namespace
+
+void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, FreeCellsMemo* memo) {
   const std::vector<std::vector<Shot>> shots = ShotsInFlight(fc.fires);
   const bool driftingCut = DriftingCut(seen, sight.active);
   const std::vector<Piece>& pieces = sight.pieces;
+  // Piece j at step k: whether it is gone for good, left out, or in the way.
+  enum class At { Gone, Out, In };
+  auto markPiece = [&](std::size_t j, int k) {
+    if (k >= fc.broken[j]) return At::Out;
+    const Piece& p = pieces[j];
+    // Where a breaker that turns on its own will cut a closed ring is not
+    // known until it has: the ring is planned for once it has its hole.
+    if (driftingCut && p.fullRow && !p.cut && p.breakable) return At::Out;
+    // The widest band (early arrival, late leaving) decides when it is gone.
+    if (p.shape.r1 * SizeFactor(p, (k - 1) * kStep - kTimeMargins[0]) < fc.minArm - kRadialMargin) return At::Gone;
+    KeepOff(seen, sight, p, k, shots[static_cast<std::size_t>(k)], fc);
+    MarkBallCover(sight, p, k, fc);
+    return At::In;
+  };
+  // Memos are kept only where the forecast is the field's alone: no kill
+  // balls, shots or breaks, which hang on where the field turns.
+  const bool plain = sight.balls.empty() && fc.fires.empty() &&
+                     std::all_of(fc.broken.begin(), fc.broken.end(), [](int b) { return b > kMaxHorizon + 1; });
+  if (memo && memo->valid && plain) {
+    const int shift = static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep));
+    if (shift >= 1 && shift <= kMemoSteps && std::fabs(seen.lastGameTime - memo->time - shift * kStep) < 1e-6 &&
+        AsForeseen(*memo, seen, sight, fc, driftingCut, shift)) {
+      for (int k = 1; k + shift <= kMaxHorizon + 1; ++k)
+        fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
+      fc.horizon = std::max(fc.horizon, memo->horizon - shift);
+      for (int k = std::max(1, kMaxHorizon + 2 - shift); k <= kMaxHorizon + 1; ++k)
+        for (std::size_t j = 0; j < pieces.size(); ++j) markPiece(j, k);
+      return;
+    }
+  }
   std::vector<char> gone(pieces.size(), 0);
   for (int k = 1; k <= kMaxHorizon + 1; ++k) {
-    const double ahead = (k - 1) * kStep;
     bool anyLeft = false;
     for (std::size_t j = 0; j < pieces.size(); ++j) {
-      if (gone[j] || k >= fc.broken[j]) continue;
-      const Piece& p = pieces[j];
-      // Where a breaker that turns on its own will cut a closed ring is not
-      // known until it has: the ring is planned for once it has its hole.
-      if (driftingCut && p.fullRow && !p.cut && p.breakable) continue;
-      // The widest band (early arrival, late leaving) decides when it is gone.
-      if (p.shape.r1 * SizeFactor(seen, p, ahead - kTimeMargins[0]) < fc.minArm - kRadialMargin) {
-        gone[j] = 1;
-        continue;
-      }
-      anyLeft = true;
-      KeepOff(seen, sight, p, k, shots[static_cast<std::size_t>(k)], fc);
-      MarkBallCover(seen, sight, p, k, fc);
+      if (gone[j]) continue;
+      const At at = markPiece(j, k);
+      gone[j] = at == At::Gone;
+      anyLeft = anyLeft || at == At::In;
     }
     if (!anyLeft && k > fc.horizon) break;
   }
+  if (!memo) return;
+  memo->valid = plain;
+  if (!plain) return;
+  memo->time = seen.lastGameTime;
+  memo->pieces.clear();
+  for (const Piece& p : pieces) memo->pieces.push_back({p.track, p.track->firstSeen, p});
+  memo->active = sight.active;
+  memo->cannons.clear();
+  for (int i : sight.active) memo->cannons.push_back(seen.arms[static_cast<std::size_t>(i)].cannon);
+  memo->armAt = fc.armAt;
+  memo->breakers = seen.breakers;
+  memo->driftingCut = driftingCut;
+  memo->horizon = fc.horizon;
+  memo->free = fc.free;
 }
 
 }  // namespace rf::autoplay

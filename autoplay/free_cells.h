@@ -43,8 +43,30 @@ bool WorthForecasting(const Sight& sight);
 // The arms' paths, the balls' deadlines and the pieces' breaks, with the
 // field at `theta`; every cell still free.
 Forecast ForecastField(const Perception& seen, const Sight& sight, float theta);
+// The free cells worked out in an earlier frame, and what they were worked
+// out from: while what is seen stays as foreseen, they hold a step on, and
+// only the step newly in view is worked out.
+struct FreeCellsMemo {
+  struct Seen {
+    const Track* track = nullptr;
+    double firstSeen = 0;
+    Piece piece;
+  };
+  bool valid = false;
+  double time = 0;  // of the look they were worked out from
+  std::vector<Seen> pieces;
+  std::vector<int> active;
+  std::vector<bool> cannons;
+  std::vector<std::vector<Polar>> armAt;
+  std::array<BreakerSeen, kBreakers> breakers{};
+  bool driftingCut = false;
+  int horizon = 0;
+  std::vector<std::array<Mask, kMargins.size()>> free;
+};
+
 // Clears, step by step, the cells where a piece would meet an arm, a breaker
-// or a shot, and marks those that stop a ball.
-void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc);
+// or a shot, and marks those that stop a ball. With a memo, the cells of an
+// earlier frame are taken over where nothing seen has changed.
+void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, FreeCellsMemo* memo = nullptr);
 
 }  // namespace rf::autoplay

@@ -37,6 +37,15 @@ Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>* outline = null
   return out;
 }
 
+// The object a handle holds, looked up by name while it holds none.
+template <typename Name>
+eng::GameObject* Held(eng::Engine& e, eng::ObjectHandle& h, Name name) {
+  if (eng::GameObject* o = h.Get()) return o;
+  eng::GameObject* o = e.FindObject(name());
+  if (o) h = o->handle();
+  return o;
+}
+
 std::uint64_t KeyOf(const eng::GameObject& o) {
   eng::SlotId id = o.handle().id();
   return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
@@ -65,6 +74,7 @@ Sight Perception::Look(eng::Engine& e, eng::GameObject& world, float yaw) {
   SeeBalls(e, sight.balls);
   SeeBreakers(e);
   lastGameTime = e.timeD();
+  for (Piece& p : sight.pieces) p.size = ShrinkCurve(shrink, lastGameTime, *p.track, p.scale);
   return sight;
 }
 
@@ -144,7 +154,7 @@ void Perception::SeeArms(eng::Engine& e, std::vector<int>& active) {
   const double now = e.timeD();
   for (int i = 0; i < kArms; ++i) {
     ArmTrack& a = arms[static_cast<std::size_t>(i)];
-    eng::GameObject* o = e.FindObject(names::Arm(i));
+    eng::GameObject* o = Held(e, armObjects_[static_cast<std::size_t>(i)], [i] { return names::Arm(i); });
     auto* box = o ? o->GetComponent<eng::BoxCollider>() : nullptr;
     if (!o || !o->activeInHierarchy() || !box || !box->enabled()) {
       a = ArmTrack{};
@@ -239,7 +249,7 @@ void Perception::SeeBreakers(eng::Engine& e) {
   const double now = e.timeD();
   for (std::size_t i = 0; i < breakers.size(); ++i) {
     BreakerSeen& b = breakers[i];
-    eng::GameObject* o = e.FindObject(names::Breaker(static_cast<int>(i)));
+    eng::GameObject* o = Held(e, breakerObjects_[i], [i] { return names::Breaker(static_cast<int>(i)); });
     auto* c = o ? o->GetComponent<eng::Collider>() : nullptr;
     if (!o || !o->activeInHierarchy() || !c || !c->enabled()) {
       b = {};

@@ -24,6 +24,7 @@ struct Piece {
   Polar shape;  // field-relative arc, radii now
   float scale = 1;
   Track* track = nullptr;
+  ShrinkCurve size;  // its scale over the time ahead
   bool breakable = true;  // grey pieces are not
   bool enemy = false;     // the red star
   bool fullRow = false;   // one of a ring that closes (or closed) all round
@@ -91,6 +92,8 @@ struct Perception {
     ballSeen.clear();
     arms = {};
     breakers = {};
+    armObjects_ = {};
+    breakerObjects_ = {};
   }
   // Looks at the field under `world`, turned by `yaw` degrees.
   Sight Look(eng::Engine& e, eng::GameObject& world, float yaw);
@@ -106,6 +109,10 @@ struct Perception {
   void FollowArm(ArmTrack& a, eng::Vec2 c, double now);
   void SeeBalls(eng::Engine& e, std::vector<Ball>& balls);
   void SeeBreakers(eng::Engine& e);
+
+  // The scene's arms and breakers, found by name once.
+  std::array<eng::ObjectHandle, kArms> armObjects_;
+  std::array<eng::ObjectHandle, kBreakers> breakerObjects_;
 };
 
 }  // namespace rf::autoplay

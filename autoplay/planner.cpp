@@ -9,14 +9,18 @@
 
 namespace rf::autoplay {
 
-Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed) {
+Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed,
+                FreeCellsMemo* memo) {
   const int startBin = BinOf(theta1);
   KeepSoonestBalls(sight.balls);
-  if (!WorthForecasting(sight)) return {};
+  if (!WorthForecasting(sight)) {
+    if (memo) memo->valid = false;
+    return {};
+  }
   Forecast fc = ForecastField(seen, sight, theta1);
   const std::optional<RingCut> cut = ChooseRingCut(seen, sight, fc, theta1, startBin, maxTurnSpeed);
   if (cut) ExpectCut(*cut, sight, fc);
-  MarkFreeCells(seen, sight, fc);
+  MarkFreeCells(seen, sight, fc, memo);
   if (cut) HoldForCut(*cut, fc);
   // The plan looks one step past its horizon, and what it has seen ends at
   // kMaxHorizon + 1.

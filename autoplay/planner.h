@@ -1,13 +1,15 @@
 #pragma once
 // The plan for the coming frame: the forecast of the field, the cut of a
 // ring to wait for, and the way through, from what one look took in.
+#include "autoplay/free_cells.h"
 #include "autoplay/perception.h"
 #include "autoplay/route.h"
 
 namespace rf::autoplay {
 
 // The field stands at `theta1` in the coming step. Keeps only the balls the
-// plan follows in `sight`.
-Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed);
+// plan follows in `sight`. The memo carries the free cells from frame to frame.
+Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed,
+                FreeCellsMemo* memo = nullptr);
 
 }  // namespace rf::autoplay

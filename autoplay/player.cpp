@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +31,7 @@ constexpr int kLiftWhenSafeSteps = 36;   // ...when holding still is safe this f
 // The screens' controls, the first shown of them tapped.
 constexpr std::array<std::string_view, 5> kMenus{names::kContinue, names::kDecline, names::kRevive, names::kHint,
                                                  names::kStart};
+static_assert(kMenus[1] == names::kDecline);
 
 }  // namespace
 
@@ -38,6 +39,7 @@ struct AutoPlayer::State {
   AutoplaySettings settings;
   eng::ObjectHandle world;
   Perception seen;
+  FreeCellsMemo memo;  // the plan's free cells, carried from frame to frame
 
   // The finger, on a circle about the arena centre.
   bool fingerDown = false;
@@ -49,11 +51,12 @@ struct AutoPlayer::State {
   int drags = 0;
 
   // Menus.
-  std::map<std::string, double> menuSince;  // since when each control shows
+  std::array<std::optional<double>, kMenus.size()> menuSince;  // since when each control shows
   double lastPress = -1e9;
 
   void ResetField() {
     seen.Forget();
+    memo.valid = false;
     pending = 0;
   }
 
@@ -67,28 +70,53 @@ struct AutoPlayer::State {
   void Lift(Hands& hands);
 };
 
+namespace {
+
+// Which of the menus' controls show (as a tap could find them), from one
+// walk of the screen's controls rather than one for each.
+std::array<bool, kMenus.size()> MenusShown(const eng::UISystem& ui) {
+  std::array<bool, kMenus.size()> shown{};
+  for (const auto& node : ui.Collect().nodes) {
+    if (!(node.group.alpha > 0)) continue;
+    const std::string& name = node.object->name();
+    for (std::size_t i = 0; i < kMenus.size(); ++i) {
+      if (shown[i] || name != kMenus[i]) continue;
+      for (auto* g : node.object->GetComponents<eng::Graphic>()) shown[i] = shown[i] || g->enabled();
+      for (auto* c : node.object->GetComponents<eng::Selectable>()) shown[i] = shown[i] || c->component().enabled();
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 // Taps the first control shown that the settings allow, once it has shown a
 // while; true while any of them shows.
 bool AutoPlayer::State::Menus(eng::Engine& e, Hands& hands, double now) {
-  auto& ui = eng::UISystem::Of(e);
+  const std::array<bool, kMenus.size()> shown = MenusShown(eng::UISystem::Of(e));
   std::string_view wanted;
+  std::size_t wantedAt = 0;
   bool any = false;
-  const bool decline = ui.FindControl(names::kDecline) != nullptr;
-  for (std::string_view name : kMenus) {
-    if (!ui.FindControl(name)) {
-      menuSince.erase(std::string(name));
+  const bool decline = shown[1];
+  for (std::size_t i = 0; i < kMenus.size(); ++i) {
+    const std::string_view name = kMenus[i];
+    if (!shown[i]) {
+      menuSince[i].reset();
       continue;
     }
     any = true;
-    menuSince.try_emplace(std::string(name), now);
-    if (wanted.empty() && Wants(name, decline)) wanted = name;
+    if (!menuSince[i]) menuSince[i] = now;
+    if (wanted.empty() && Wants(name, decline)) {
+      wanted = name;
+      wantedAt = i;
+    }
   }
   if (!any) return false;
   if (fingerDown) {
     Lift(hands);
     return true;
   }
-  if (!wanted.empty() && now - menuSince[std::string(wanted)] >= kMenuDelay && now - lastPress >= kPressGap) {
+  if (!wanted.empty() && now - *menuSince[wantedAt] >= kMenuDelay && now - lastPress >= kPressGap) {
     hands.Press(wanted);
     lastPress = now;
   }
@@ -114,7 +142,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   Sight sight = seen.Look(e, *w, yaw);
   const double unscaled = e.clock().unscaledTime;
   const float theta1 = yaw + pending;  // where the field stands in the coming step
-  Move(e, hands, Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed), unscaled);
+  Move(e, hands, Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo), unscaled);
 }
 
 // The hand carries out the decision: puts the finger down, drags it, or

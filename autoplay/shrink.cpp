@@ -19,32 +19,47 @@ void ShrinkModel::LearnShrink(const Track& t, float s, double age) {
   }
 }
 
-float ScaleAt(const ShrinkModel& m, double now, const Track& t, float sNow, double ahead) {
-  if (ahead <= 0) return sNow;
-  if (t.still >= 6) return sNow;  // at rest
+ShrinkCurve::ShrinkCurve(const ShrinkModel& m, double now, const Track& t, float sNow) : sNow_(sNow) {
+  if (t.still >= 6) return;  // at rest
   if (t.collapsing) {
-    double left = std::max(1e-3, t.collapseEnd - now);
-    return static_cast<float>(sNow * std::max(0.0, 1.0 - ahead / left));
+    kind_ = Kind::Going;
+    left_ = std::max(1e-3, t.collapseEnd - now);
+    return;
   }
-  double span = t.s0 - kShrinkTarget;
-  double collapse = m.collapseScale;
-  if (span < 1e-3 || sNow <= collapse) {
+  span_ = t.s0 - kShrinkTarget;
+  collapse_ = m.collapseScale;
+  if (span_ < 1e-3 || sNow <= collapse_) {
     // Already at the suck-in size: it goes within the suck-in time.
-    double left = kCollapseTime * sNow / std::max(collapse, 1e-3);
-    return static_cast<float>(sNow * std::max(0.0, 1.0 - ahead / std::max(left, 1e-3)));
+    kind_ = Kind::Going;
+    left_ = std::max(kCollapseTime * sNow / std::max(collapse_, 1e-3), 1e-3);
+    return;
   }
+  kind_ = Kind::Slow;
+  s0_ = t.s0;
+  seconds_ = m.shrinkSeconds;
+  const double e = std::clamp((t.s0 - sNow) / span_, 0.0, 1.0);
+  u_ = 1.0 - std::sqrt(std::max(0.0, 1.0 - e * e));
+  const double ec = std::clamp((t.s0 - collapse_) / span_, 0.0, 1.0);
+  uc_ = 1.0 - std::sqrt(std::max(0.0, 1.0 - ec * ec));
+}
+
+double ShrinkCurve::GoneIn() const {
+  if (kind_ == Kind::Still) return 1e9;
+  if (kind_ == Kind::Going) return left_;
+  return (uc_ - u_) * seconds_ + kCollapseTime;
+}
+
+float ShrinkCurve::At(double ahead) const {
+  if (ahead <= 0 || kind_ == Kind::Still) return sNow_;
+  if (kind_ == Kind::Going) return static_cast<float>(sNow_ * std::max(0.0, 1.0 - ahead / left_));
   // The slow shrink follows a quarter circle from s0 toward kShrinkTarget.
-  double e = std::clamp((t.s0 - sNow) / span, 0.0, 1.0);
-  double u = 1.0 - std::sqrt(std::max(0.0, 1.0 - e * e));
-  double ec = std::clamp((t.s0 - collapse) / span, 0.0, 1.0);
-  double uc = 1.0 - std::sqrt(std::max(0.0, 1.0 - ec * ec));
-  double ut = u + ahead / m.shrinkSeconds;
-  if (ut < uc) {
-    double ee = ut >= 1 ? 1.0 : std::sqrt(std::max(0.0, 1.0 - (1.0 - ut) * (1.0 - ut)));
-    return static_cast<float>(t.s0 - span * ee);
+  const double ut = u_ + ahead / seconds_;
+  if (ut < uc_) {
+    const double ee = ut >= 1 ? 1.0 : std::sqrt(std::max(0.0, 1.0 - (1.0 - ut) * (1.0 - ut)));
+    return static_cast<float>(s0_ - span_ * ee);
   }
-  double tc = (uc - u) * m.shrinkSeconds;
-  return static_cast<float>(collapse * std::max(0.0, 1.0 - (ahead - tc) / kCollapseTime));
+  const double tc = (uc_ - u_) * seconds_;
+  return static_cast<float>(collapse_ * std::max(0.0, 1.0 - (ahead - tc) / kCollapseTime));
 }
 
 }  // namespace rf::autoplay

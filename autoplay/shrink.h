@@ -40,7 +40,31 @@ struct ShrinkModel {
   void LearnCollapse(float lastScale) { collapseScale = 0.8f * collapseScale + 0.2f * lastScale; }
 };
 
+// One piece's size over the time ahead, from what is known of it now: the
+// plan asks for it at hundreds of times a frame, so what does not depend on
+// the time ahead is worked out once.
+class ShrinkCurve {
+ public:
+  ShrinkCurve() = default;
+  // A piece of scale `sNow` at time `now`.
+  ShrinkCurve(const ShrinkModel& m, double now, const Track& t, float sNow);
+  // Its scale `ahead` seconds later.
+  float At(double ahead) const;
+  // The seconds until it is gone; a large figure for never.
+  double GoneIn() const;
+
+ private:
+  enum class Kind { Still, Going, Slow };
+  Kind kind_ = Kind::Still;
+  float sNow_ = 0;
+  double left_ = 1;  // Going: the seconds until it is gone
+  // Slow: the quarter circle from s0 toward kShrinkTarget, and the suck-in.
+  double s0_ = 0, span_ = 1, u_ = 0, uc_ = 0, seconds_ = kDefaultShrinkSeconds, collapse_ = kDefaultCollapse;
+};
+
 // The scale of a piece of scale `sNow` at time `now`, `ahead` seconds later.
-float ScaleAt(const ShrinkModel& m, double now, const Track& t, float sNow, double ahead);
+inline float ScaleAt(const ShrinkModel& m, double now, const Track& t, float sNow, double ahead) {
+  return ShrinkCurve(m, now, t, sNow).At(ahead);
+}
 
 }  // namespace rf::autoplay

@@ -1,7 +1,8 @@
 // The whole game at its busiest: one frame of the level and moment where the
 // built-in player sees the most pieces and balls at once, simulated only and
-// then drawn headless at 720 x 1280; and the cost of a frame as the field
-// fills with pieces. (Start-up is measured as whole processes by scripts/bench.)
+// then drawn headless at 720 x 1280; the built-in player's cost per frame
+// there; and the cost of a frame as the field fills with pieces. (Start-up is
+// measured as whole processes by scripts/bench.)
 //
 // RINGFALL_BENCH_LEVEL picks the level (scripts/bench passes the busiest one
 // the catalogue run found); without it, level 49.
@@ -237,12 +238,34 @@ void Scaling(benchmark::State& state, bool draw) {
 void BM_ScalingSimulated(benchmark::State& state) { Scaling(state, false); }
 void BM_ScalingDrawn(benchmark::State& state) { Scaling(state, true); }
 
+// The built-in player's look and plan for one frame, over the frames from
+// the busiest moment on; the game's own frame between them is not counted.
+void BM_BusiestFramePlanning(benchmark::State& state) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const int level = BenchLevel();
+  const int peak = BusiestFrame(level);
+  std::unique_ptr<Game> g = AtBusiest(level, peak, false);
+  if (!g->ok()) {
+    state.SkipWithError("the game could not start");
+    return;
+  }
+  state.counters["level"] = level;
+  for (auto _ : state) {
+    g->player->Act(*g->app->engine(), *g->hands);
+    state.PauseTiming();
+    g->app->engine()->Frame(kDt);
+    ++g->frame;
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ScalingSimulated)->Unit(benchmark::kMillisecond)->Arg(200)->Arg(500)->Arg(1000)->Iterations(30)
     ->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScalingDrawn)->Unit(benchmark::kMillisecond)->Arg(200)->Arg(500)->Arg(1000)->Iterations(30)
     ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusiestFramePlanning)->Unit(benchmark::kMicrosecond)->Iterations(kWindow)->Repetitions(5);
 BENCHMARK(BM_BusiestFrameSimulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -2,6 +2,7 @@
 // field in: pure pieces of the built-in player, checked against tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "autoplay/arc_mask.h"
@@ -42,6 +43,8 @@ TEST(ArcMask, ClearArcClearsEveryCellItMeets) {
       {0.5f, 1.5f, {0, 1}},           // meets the cells either side of 1 degree
       {-2.0f, 2.0f, {0, 1, 179}},     // across zero
       {357.0f, 363.0f, {0, 1, 179}},  // the same, a turn on
+      {-358.0f, -356.0f, {1, 2}},     // a turn back
+      {350.0f, 370.0f, {0, 1, 2, 3, 4, 5, 175, 176, 177, 178, 179}},
   };
   for (const Row& r : rows) {
     Mask m;
@@ -53,6 +56,23 @@ TEST(ArcMask, ClearArcClearsEveryCellItMeets) {
   all.set();
   ClearArc(all, 0.0f, 360.0f - kBinDeg);
   EXPECT_TRUE(all.none());
+  // Arcs of every length, either side of the turn's end, as cell by cell.
+  for (float lo : {-200.0f, -1.3f, 3.0f, 181.0f, 359.0f}) {
+    for (float len = 0.0f; len < 360.0f; len += 7.3f) {
+      Mask m;
+      m.set();
+      ClearArc(m, lo, lo + len);
+      Mask cellByCell;
+      cellByCell.set();
+      const int a = static_cast<int>(std::floor((lo + kBinDeg * 0.5f) / kBinDeg));
+      const int b = static_cast<int>(std::ceil((lo + len - kBinDeg * 0.5f) / kBinDeg));
+      if (len < 360.0f - kBinDeg)
+        for (int i = a; i <= b; ++i) cellByCell.reset(static_cast<std::size_t>(WrapBin(i)));
+      else
+        cellByCell.reset();
+      EXPECT_EQ(m, cellByCell) << lo << " to " << lo + len;
+    }
+  }
 }
 
 TEST(ArcMask, RotationsTurnByOneCellAndWrap) {
