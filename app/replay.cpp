@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/input_file.h"
 #include "app/text_parse.h"
 
 namespace rf::app {
@@ -181,11 +182,10 @@ bool ReplayWriter::Close() {
 }
 
 std::variant<Replay, std::string> ReadReplay(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": cannot read the record";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseReplay(ss.str(), path);
+  std::string error;
+  std::optional<std::string> text = ReadInputFile(path, kMaxReplayBytes, "record", error);
+  if (!text) return error;
+  return ParseReplay(*text, path);
 }
 
 std::variant<Replay, std::string> ParseReplay(const std::string& text, const std::string& name) {

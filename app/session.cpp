@@ -47,7 +47,9 @@ Session::Session(const Options& options, std::vector<ScenarioCommand> scenario)
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.time < b.time; });
   if (options.ads) run_.SetAds(*options.ads);
   run_.onBoot = [this](eng::Engine& e) {
-    if (autoplay_) outcome_.Follow(e);
+    if (!autoplay_) return;
+    autoplay_->Reset();
+    outcome_.Follow(e);
   };
 }
 
