@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/run_modes.h"
+#include "app/stop_signal.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
@@ -151,7 +152,7 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
   double runStart = static_cast<double>(last) / static_cast<double>(freq);
-  while (!s.quitting()) {
+  while (!s.quitting() && !StopSignal()) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       if (ev.type == SDL_QUIT) s.Quit();
@@ -188,11 +189,10 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
       if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
     }
   }
-  s.trace().Flush();
   const bool written = s.input().CloseRecord(s.steps());
   // The drawing goes before the window it draws into.
   s.EndRun();
-  return written ? 0 : 1;
+  return FinishRun(s, written ? 0 : 1);
 }
 
 }  // namespace rf::app

@@ -6,6 +6,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/geometry.h"
@@ -274,9 +279,31 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     return false;
   }
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0 ||
-      IMG_SavePNG(s.get(), path.c_str()) != 0) {
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0) {
     log_.Error("render: cannot save screenshot " + path + ": " + SDL_GetError());
+    return false;
+  }
+  // Encoded in memory and written with every write checked: the image library's own file output
+  // does not report a full disk, and a 0-byte PNG must not count as saved.
+  const std::size_t raw = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
+  std::vector<unsigned char> png(raw + raw / 64 + static_cast<std::size_t>(height_) + 65536);
+  SDL_RWops* mem = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+  if (!mem || IMG_SavePNG_RW(s.get(), mem, 0) != 0) {
+    if (mem) SDL_RWclose(mem);
+    log_.Error("render: cannot encode screenshot " + path + ": " + SDL_GetError());
+    return false;
+  }
+  const auto bytes = static_cast<std::size_t>(SDL_RWtell(mem));
+  SDL_RWclose(mem);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  int error = out ? 0 : errno;
+  if (out && std::fwrite(png.data(), 1, bytes, out) != bytes) error = errno;
+  if (out && std::fclose(out) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    log_.Error("render: cannot save screenshot " + path + ": " + std::strerror(error));
+    // A cut-off image left behind would pass for a screenshot; a device is left as it is.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
     return false;
   }
   return true;
