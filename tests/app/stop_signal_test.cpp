@@ -100,3 +100,31 @@ TEST_F(WriteFailures, AScreenshotOnAFullDiskIsNotTracedAsSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+class DataFolder : public rf::testing::ProgramRun {};
+
+// A second copy on the same folder would lose its saves to the first one's lock: it is refused.
+TEST_F(DataFolder, ASecondCopyOnTheSameFolderIsRefusedWithAMessage) {
+  WriteScenario("long.scn", "1 press start\n50000 quit\n");
+  WriteScenario("short.scn", "0.2 quit\n");
+  const std::string first = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" RINGFALL_BINARY_DIR
+                            "/app/ringfall' --headless --scenario long.scn --data-dir data 2>/dev/null & echo $!";
+  FILE* p = popen(first.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  int pid = 0;
+  ASSERT_EQ(std::fscanf(p, "%d", &pid), 1);
+  pclose(p);
+  std::this_thread::sleep_for(1s);
+  const RunResult second = Run("--headless --scenario short.scn --data-dir data");
+  ::kill(pid, SIGTERM);
+  EXPECT_NE(second.exitCode, 0);
+  EXPECT_NE(second.out.find("another copy of Ringfall is running on the data folder"), std::string::npos)
+      << second.out;
+  // Once the first has gone, the folder is free again.
+  for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(Run("--headless --scenario short.scn --data-dir data").exitCode, 0);
+}
+
+}  // namespace
