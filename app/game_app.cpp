@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/run_modes.h"
@@ -26,7 +30,24 @@ std::filesystem::path DefaultDataDir() {
 
 GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+  session_.reset();  // the store is closed before the folder is let go
+  if (folderLock_ >= 0) ::close(folderLock_);
+}
+
+// Two copies on one folder would take turns at the store's lock and one of them would lose its
+// saves, so the second is refused at once with a message saying why.
+bool GameApp::LockDataFolder(const std::filesystem::path& dir, std::string& error) {
+  const std::filesystem::path lockFile = dir / "ringfall.lock";
+  folderLock_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (folderLock_ < 0) return true;  // a folder we cannot write: the store says so itself
+  if (::flock(folderLock_, LOCK_EX | LOCK_NB) == 0) return true;
+  ::close(folderLock_);
+  folderLock_ = -1;
+  error = "another copy of Ringfall is running on the data folder " + dir.string() +
+          "; close it first (or give this one its own --data-dir)";
+  return false;
+}
 
 // A record plays on its own, with the settings it was made with.
 bool GameApp::CheckReplay(std::string& error) {
@@ -93,6 +114,7 @@ bool GameApp::Prepare(std::string& error) {
       error = "cannot create the data folder " + dataDir.string() + ": " + ec.message();
       return false;
     }
+    if (!LockDataFolder(dataDir, error)) return false;
     session_->run().SetDataDir(dataDir);
   }
   if (!options_.recordFile.empty() && !session_->input().OpenRecord(options_.recordFile, error)) return false;

@@ -36,7 +36,10 @@ class GameApp {
 
   Options options_;
   std::optional<Replay> replay_;
+  int folderLock_ = -1;  // held for the whole run, so that one copy of the game owns the folder
   std::unique_ptr<Session> session_;
+
+  bool LockDataFolder(const std::filesystem::path& dir, std::string& error);
 };
 
 }  // namespace rf::app

@@ -1,4 +1,5 @@
 #include "app/run_modes.h"
+#include "app/stop_signal.h"
 
 namespace rf::app {
 
@@ -11,9 +12,9 @@ int RunHeadless(Session& s) {
   do {
     s.SetClock(static_cast<double>(s.frames()) * static_cast<double>(dt));
     s.StepFrame(dt);
-  } while (!s.Done());
-  s.trace().Flush();
-  return s.input().CloseRecord(s.steps()) ? 0 : 1;
+  } while (!s.Done() && !StopSignal());
+  const bool recorded = s.input().CloseRecord(s.steps());
+  return FinishRun(s, recorded ? 0 : 1);
 }
 
 }  // namespace rf::app

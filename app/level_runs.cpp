@@ -5,6 +5,7 @@
 
 #include "app/fresh_folders.h"
 #include "app/run_modes.h"
+#include "app/stop_signal.h"
 #include "game/pref_keys.h"
 #include "levels/catalogue.h"
 
@@ -56,7 +57,12 @@ int RunLevels(Session& s, LevelRange range) {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
         std::fprintf(frameTimes.get(), "%lld\n", static_cast<long long>(us.count()));
       }
-    } while (!s.Done());
+    } while (!s.Done() && !StopSignal());
+    if (StopSignal()) {
+      s.EndRun();
+      FreshFolders::Remove(*dir);
+      break;
+    }
     s.input().EndRun(s.steps());
     const int waves = static_cast<int>(Levels()[static_cast<std::size_t>(index)].Waves());
     LevelResult r = s.outcome().Result(index, waves, s.run().engine()->timeD());
@@ -69,9 +75,8 @@ int RunLevels(Session& s, LevelRange range) {
     std::cout << LevelResultJson(r) << std::endl;
   }
   folders.RemoveAll();
-  s.trace().Flush();
-  if (!s.input().CloseRecord(std::nullopt)) return 1;
-  return failures == 0 ? 0 : 3;
+  const bool recorded = s.input().CloseRecord(std::nullopt);
+  return FinishRun(s, !recorded ? 1 : failures == 0 ? 0 : 3);
 }
 
 }  // namespace rf::app

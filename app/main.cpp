@@ -3,6 +3,7 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "app/stop_signal.h"
 #include "levels/catalogue_json.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     std::cout << rf::CatalogueJson();
     return 0;
   }
+  rf::app::InstallStopSignals();
   rf::app::GameApp app(options);
   std::string error;
   if (!app.Prepare(error)) {

@@ -128,6 +128,9 @@ class Parser {
     auto t = ParseFinite(v->substr(0, colon));
     if (!t || *t < 0) return Fail(std::string(name_) + ": time " + Quoted(v->substr(0, colon)) +
                                   " is not a number of seconds >= 0");
+    if (*t > Options::kMaxRunSeconds)
+      return Fail(std::string(name_) + ": time " + Quoted(v->substr(0, colon)) + " is later than a run may last (" +
+                  std::to_string(static_cast<long>(Options::kMaxRunSeconds)) + " s)");
     std::string_view file = v->substr(colon + 1);
     if (!IsPngName(file)) return Fail(std::string(name_) + ": file " + Quoted(file) + " must end in .png");
     options_.screenshots.push_back({*t, std::string(file)});

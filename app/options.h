@@ -72,6 +72,9 @@ struct Options {
   static constexpr int kMinFps = 1;
   static constexpr int kMaxFps = 1000;
   static constexpr int kMaxWindowSide = 16384;
+  // The longest a scripted run may last: a screenshot or command later than this would keep a
+  // headless run going for ever, so it is refused up front.
+  static constexpr double kMaxRunSeconds = 7.0 * 24 * 3600;
 };
 
 struct ParseError {

@@ -2,9 +2,11 @@
 
 #include <bit>
 #include <cinttypes>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "app/input_file.h"
 #include "app/text_parse.h"
 
 namespace rf::app {
@@ -183,11 +185,10 @@ bool ReplayWriter::Close() {
 }
 
 std::variant<Replay, std::string> ReadReplay(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": cannot read the record";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseReplay(ss.str(), path);
+  std::string error;
+  std::optional<std::string> text = ReadInputFile(path, kMaxReplayBytes, "record", error);
+  if (!text) return error;
+  return ParseReplay(*text, path);
 }
 
 std::variant<Replay, std::string> ParseReplay(const std::string& text, const std::string& name) {
@@ -218,6 +219,10 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
   ReplayRun* run = nullptr;
   std::uint64_t step = 0;
   bool ended = true;
+  // No record runs longer than a scripted run may: a step count past it is damage or mischief.
+  const auto maxSteps = static_cast<std::uint64_t>(Options::kMaxRunSeconds * Options::kMaxFps);
+  // Touches are kept on a 1/64 pixel grid; nothing real lies beyond the largest window.
+  const std::int64_t maxCoordinate = std::int64_t{64} * Options::kMaxWindowSide;
   auto fail = [&](const std::string& what) -> std::string {
     return name + ":" + std::to_string(number) + ": " + what;
   };
@@ -275,7 +280,7 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
     }
     if (k == "end") {
       auto v = w.size() == 2 ? ParseUint64(w[1]) : std::nullopt;
-      if (!v || *v < step) return fail("bad end of run");
+      if (!v || *v < step || *v > maxSteps) return fail("bad end of run");
       run->steps = *v;
       ended = true;
       continue;
@@ -283,6 +288,7 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
     auto delta = ParseUint64(k);
     if (!delta || w.size() < 2 || w[1].size() != 1) return fail("bad action");
     step += *delta;
+    if (step > maxSteps) return fail("an action past the longest possible run");
     const char code = w[1][0];
     const std::size_t n = w.size();
     auto num = [&](std::size_t i) { return i < n ? ParseInt64(w[i]) : std::nullopt; };
@@ -290,6 +296,8 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
     if (auto kind = TouchKindOf(code)) {
       auto x = num(2), y = num(3);
       if (n != 4 || !x || !y) return fail("bad touch");
+      if (*x < -maxCoordinate || *x > maxCoordinate || *y < -maxCoordinate || *y > maxCoordinate)
+        return fail("touch position out of range");
       a = input::Touch{*kind, *x, *y};
     } else {
       switch (code) {
@@ -322,7 +330,7 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
             a = input::Pref{w[2], w[4]};
           } else {
             auto v = num(4);
-            if (!v) return fail("bad preference");
+            if (!v || *v < INT32_MIN || *v > INT32_MAX) return fail("bad preference");
             a = input::Pref{w[2], *v};
           }
           break;
@@ -330,7 +338,11 @@ std::variant<Replay, std::string> ParseReplay(const std::string& text, const std
           unsigned int bits = 0;
           if (n != 3 || w[2].size() != 8 || std::sscanf(w[2].c_str(), "%x", &bits) != 1)
             return fail("bad frame time");
-          a = input::FrameTime{std::bit_cast<float>(static_cast<std::uint32_t>(bits))};
+          const float seconds = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+          // What a live run can produce: a window run caps a stalled frame at 0.1 s.
+          if (!std::isfinite(seconds) || seconds <= 0 || seconds > 0.1f)
+            return fail("frame time out of range (more than 0 and at most 0.1 s)");
+          a = input::FrameTime{seconds};
           break;
         }
         case 'U':

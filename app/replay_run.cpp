@@ -2,6 +2,7 @@
 
 #include "app/fresh_folders.h"
 #include "app/run_modes.h"
+#include "app/stop_signal.h"
 
 namespace rf::app {
 
@@ -18,7 +19,8 @@ int RunReplay(Session& s, const Replay& replay) {
     }
     s.PlayRecord(&run);
     if (!s.BeginRun(*dir)) return 1;
-    while (s.steps() < run.steps) {
+    // A record ends at its quit, whatever step its end line names.
+    while (s.steps() < run.steps && !s.quitting() && !StopSignal()) {
       const float dt = s.RecordedFrameTime();
       s.SetClock(static_cast<double>(s.frames()) * static_cast<double>(nominal));
       s.StepFrame(dt);
@@ -26,10 +28,10 @@ int RunReplay(Session& s, const Replay& replay) {
     s.EndRun();
     s.PlayRecord(nullptr);
     FreshFolders::Remove(*dir);
+    if (StopSignal()) break;
   }
   folders.RemoveAll();
-  s.trace().Flush();
-  return 0;
+  return FinishRun(s, 0);
 }
 
 }  // namespace rf::app

@@ -21,4 +21,8 @@ int RunStats(const std::filesystem::path& dataDir);
 // Every run of the record again, each from the preferences it started from.
 int RunReplay(Session& session, const Replay& replay);
 
+// The end every run mode shares: the trace flushed and checked, and a stop by signal reported.
+// Returns `code`, 1 when the trace could not be written, or 128 + the signal.
+int FinishRun(Session& session, int code);
+
 }  // namespace rf::app

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/input_file.h"
 #include "app/text_parse.h"
 
 namespace rf::app {
@@ -252,6 +253,9 @@ ScenarioResult ParseScenario(std::string_view text, std::string_view fileName) {
     std::optional<double> time;
     if (!tokens[0].quoted) time = ParseFinite(tokens[0].text());
     if (!time || *time < 0) return fail("time " + Quoted(tokens[0].text()) + " is not a number of seconds >= 0");
+    if (*time > Options::kMaxRunSeconds)
+      return fail("time " + Quoted(tokens[0].text()) + " is later than a run may last (" +
+                  std::to_string(static_cast<long>(Options::kMaxRunSeconds)) + " s)");
     if (*time < previousTime)
       return fail("time " + Quoted(tokens[0].text()) + " is before the previous command's time " + Quoted(previousTimeText));
     if (tokens.size() < 2) return fail("missing verb after the time");
@@ -266,12 +270,10 @@ ScenarioResult ParseScenario(std::string_view text, std::string_view fileName) {
 }
 
 ScenarioResult LoadScenario(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ScenarioError{path + ": cannot open the scenario file"};
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return ScenarioError{path + ": cannot read the scenario file"};
-  return ParseScenario(content.str(), path);
+  std::string error;
+  std::optional<std::string> content = ReadInputFile(path, kMaxScenarioBytes, "scenario file", error);
+  if (!content) return ScenarioError{error};
+  return ParseScenario(*content, path);
 }
 
 }  // namespace rf::app

@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "app/text_parse.h"
 #include "engine/render/render_system.h"
 
 namespace rf::app {
@@ -48,7 +49,9 @@ Session::Session(const Options& options, std::vector<ScenarioCommand> scenario)
   if (options.ads) run_.SetAds(*options.ads);
   run_.SetServices(options.services);
   run_.onBoot = [this](eng::Engine& e) {
-    if (autoplay_) outcome_.Follow(e);
+    if (!autoplay_) return;
+    autoplay_->Reset();
+    outcome_.Follow(e);
   };
 }
 
@@ -90,9 +93,23 @@ void Session::PlayRecorded(const InputAction& action) {
   else if (std::holds_alternative<input::Quit>(action))
     requests_.quit = true;
   else if (const auto* shot = std::get_if<input::Screenshot>(&action))
-    requests_.screenshots.push_back(shot->file);
+    TakeRecordedScreenshot(shot->file);
   else if (!std::holds_alternative<input::FrameTime>(action))  // the run mode takes the frame's time
     input_.Play(action);
+}
+
+// A record is outside input: it may name a picture in the current folder, never a path that
+// would let it overwrite any file the player can write.
+void Session::TakeRecordedScreenshot(const std::string& file) {
+  const bool plainName = IsPngName(file) && file.find('/') == std::string::npos && file.front() != '.';
+  if (plainName) {
+    requests_.screenshots.push_back(file);
+    return;
+  }
+  eng::Engine& e = *run_.engine();
+  e.log().Error("replay: screenshot " + Quoted(file) +
+                " not taken: a record may only name a .png file in the current folder");
+  e.trace().Emit("screenshot", {{"file", file}, {"ok", false}});
 }
 
 void Session::StepFrame(float dt) {

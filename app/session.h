@@ -64,6 +64,7 @@ class Session {
  private:
   class PlayerHands;
   void PlayRecorded(const InputAction& action);
+  void TakeRecordedScreenshot(const std::string& file);
   void RunFrame(float dt);
 
   const int fps_;

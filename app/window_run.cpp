@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/run_modes.h"
+#include "app/stop_signal.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
@@ -182,7 +183,7 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
   double runStart = static_cast<double>(last) / static_cast<double>(freq);
   auto nextFrame = std::chrono::steady_clock::now();
   auto lastInput = nextFrame;
-  while (!s.quitting()) {
+  while (!s.quitting() && !StopSignal()) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       if (IsPlayerInput(ev)) lastInput = std::chrono::steady_clock::now();
@@ -227,11 +228,10 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
     nextFrame = nextFrame + step < clockNow ? clockNow : nextFrame + step;
     std::this_thread::sleep_until(nextFrame);
   }
-  s.trace().Flush();
   const bool written = s.input().CloseRecord(s.steps());
   // The drawing goes before the window it draws into.
   s.EndRun();
-  return written ? 0 : 1;
+  return FinishRun(s, written ? 0 : 1);
 }
 
 }  // namespace rf::app

@@ -221,6 +221,13 @@ AutoPlayer::AutoPlayer(AutoplaySettings settings) : s_(std::make_unique<State>()
 
 AutoPlayer::~AutoPlayer() = default;
 
+void AutoPlayer::Reset() {
+  const AutoplaySettings settings = s_->settings;
+  s_ = std::make_unique<State>();
+  s_->settings = settings;
+  s_->seen.reactionSeconds = settings.reactionSeconds;
+}
+
 int AutoPlayer::drags() const { return s_->drags; }
 int AutoPlayer::busiest() const { return s_->seen.busiest; }
 

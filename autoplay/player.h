@@ -31,6 +31,11 @@ class AutoPlayer {
   AutoPlayer(const AutoPlayer&) = delete;
   AutoPlayer& operator=(const AutoPlayer&) = delete;
 
+  // Forgets everything of the engine it played on, keeping only the settings: a new Engine (an
+  // app restart) starts its clock and its objects afresh, and nothing remembered of the old one
+  // may be read against the new one.
+  void Reset();
+
   // Looks at the last drawn state and acts for the coming frame.
   void Act(eng::Engine& engine, Hands& hands);
 

@@ -37,6 +37,7 @@ const StoredIntRule (&StoredIntRules())[7] { return kRules; }
 void StoreProgress(eng::Preferences& prefs, int score, int level) {
   prefs.SetInt(prefs::CurrentScore, score);
   if (prefs.GetInt(prefs::LevelsUnlocked, 0) < level) prefs.SetInt(prefs::LevelsUnlocked, level);
+  prefs.Checkpoint();  // a level's end is a quiet moment to keep the store's log short
 }
 
 int MendStoredValues(eng::Preferences& prefs, eng::Log& log) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,6 +39,9 @@ class Preferences {
   // transaction, or not at all. Reads inside already see the new values. Nested calls join the
   // outermost one. Observers hear each write as it is made.
   void Transaction(const std::function<void()>& writes);
+
+  // A moment to fold written values into the main file (a level end); no effect on values.
+  virtual void Checkpoint() {}
 
   // Called after every write and every wipe (the trace writes a line for each).
   std::function<void(std::string_view key, const PreferenceValue& value)> onWrite;
@@ -92,6 +96,11 @@ class SqlitePreferences final : public Preferences {
 
   // False once values are no longer written to a file (this run's writes are then lost at exit).
   bool IsPersistent() const { return db_ != nullptr; }
+  // True while a write failed for a passing reason (locked, disk full, I/O error): the values are
+  // in memory and the next write tries to bring the file up to date.
+  bool IsBehind() const { return behind_; }
+
+  void Checkpoint() override;
   const std::filesystem::path& File() const { return file_; }
 
  protected:
@@ -125,6 +134,10 @@ class SqlitePreferences final : public Preferences {
   int Upsert(const std::string& key, const PreferenceValue& value);
   int WriteAllValues();
   void RecoverFromWriteError(int rc);
+  // Brings the file level with memory after writes that failed; true when it is.
+  bool CatchUp();
+  static int LoadValues(sqlite3* db, OpenResult& result);
+  static std::optional<ValueMap> ReadOnly(const std::filesystem::path& file);
 
   std::filesystem::path file_;
   Log& log_;
@@ -132,6 +145,7 @@ class SqlitePreferences final : public Preferences {
   DbPtr db_;
   StmtPtr upsert_;
   StmtPtr deleteAll_;
+  bool behind_ = false;
 };
 
 }  // namespace eng

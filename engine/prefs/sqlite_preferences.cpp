@@ -29,26 +29,16 @@ std::string ErrorText(sqlite3* db, int rc) {
   return text;
 }
 
-// Failures that say nothing about the file's health: moving it aside could throw away good
-// progress (another copy of the game holds it, the disk is full, the file is read-only).
-bool LeaveFileAlone(int rc) {
-  switch (Primary(rc)) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-    case SQLITE_READONLY:
-    case SQLITE_INTERRUPT:
-      return true;
-    default:
-      return false;
-  }
-}
-
+// Only SQLite's own verdict that the file is damaged moves it aside. Everything else (locked,
+// full disk, I/O error, read-only, cannot open) says nothing about the save inside, and moving
+// it aside would throw away good progress.
 bool IsDamage(int rc) {
   const int primary = Primary(rc);
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
+
+// The one table the store keeps, exactly as it creates it.
+constexpr std::string_view kTableSql = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value)";
 
 bool PathExists(const fs::path& path) {
   std::error_code ec;
@@ -92,6 +82,29 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
   }
   why = "too many earlier copies";
   return std::nullopt;
+}
+
+// Why the file's schema is not the store's own, or "" when it is. Triggers can abort or drop
+// writes, an extra index or a changed column type can refuse them: any of it is treated as damage.
+std::string SchemaProblem(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &raw, nullptr) !=
+      SQLITE_OK) {
+    return "";  // the check above already passed; a later read reports any real fault
+  }
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+  auto text = [&stmt](int column) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), column));
+    return std::string(t ? t : "");
+  };
+  while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+    const std::string type = text(0), name = text(1), table = text(2), sql = text(3);
+    if (type == "trigger") return "a trigger " + name + " is not the store's own";
+    if (name == "prefs" && (type != "table" || sql != kTableSql)) return "its prefs table is not the store's own";
+    if (type == "index" && table == "prefs" && name != "sqlite_autoindex_prefs_1")
+      return "an index " + name + " is not the store's own";
+  }
+  return "";
 }
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -145,17 +158,26 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const fs::path& file,
     return prefs;
   }
 
-  if (LeaveFileAlone(result.rc)) {
-    result.failed.reset();
-    prefs->Values() = std::move(result.loaded);
-    log.Error("preferences: cannot use " + name + " (" + result.reason + "), leaving it as it is" +
-              inMemory);
-    return prefs;
-  }
   if (!PathExists(file)) {
+    result.failed.reset();
     log.Error("preferences: cannot create " + name + " (" + result.reason + ")" + inMemory);
     return prefs;
   }
+  // Something that is not a file at all (a folder) can never hold a save.
+  std::error_code typeEc;
+  const bool notAFile = !fs::is_regular_file(fs::symlink_status(file, typeEc)) && !fs::is_symlink(file, typeEc);
+  if (!IsDamage(result.rc) && !notAFile) {
+    result.failed.reset();
+    std::string how = "leaving it as it is";
+    if (result.loaded.empty()) {
+      if (std::optional<ValueMap> read = ReadOnly(file)) result.loaded = std::move(*read);
+    }
+    if (!result.loaded.empty()) how += "; its values are loaded read-only";
+    prefs->Values() = std::move(result.loaded);
+    log.Error("preferences: cannot use " + name + " (" + result.reason + "), " + how + inMemory);
+    return prefs;
+  }
+  ValueMap carried = std::move(result.loaded);  // what a hostile schema still let us read
 
   const std::string problem = "preferences: " + name + " cannot be used (" + result.reason + ")";
   std::string why;
@@ -172,6 +194,12 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const fs::path& file,
     return prefs;
   }
   prefs->Adopt(std::move(fresh.connection));
+  if (!carried.empty()) {
+    prefs->Values() = std::move(carried);
+    if (int rc = prefs->WriteAllValues(); rc != SQLITE_OK) prefs->RecoverFromWriteError(rc);
+    log.Error(problem + "; moved it to " + aside->string() + " and carried its values over to a new one");
+    return prefs;
+  }
   log.Error(problem + "; moved it to " + aside->string() + " and started with no stored values");
   return prefs;
 }
@@ -195,10 +223,10 @@ SqlitePreferences::OpenResult SqlitePreferences::OpenFile(bool loadValues) {
   sqlite3_busy_timeout(db.get(), timeoutMs > INT_MAX ? INT_MAX : static_cast<int>(timeoutMs));
 
   // A damaged file often opens fine and only fails at a page read; the file is a few pages, so a
-  // full structural check costs well under a millisecond and catches it here, not mid-game.
+  // full check, indexes included, costs well under a millisecond and catches it here, not mid-game.
   {
     sqlite3_stmt* rawCheck = nullptr;
-    int rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &rawCheck, nullptr);
+    int rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check(1)", -1, &rawCheck, nullptr);
     StmtPtr check(rawCheck);
     if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_step(check.get());
@@ -213,11 +241,23 @@ SqlitePreferences::OpenResult SqlitePreferences::OpenFile(bool loadValues) {
   }
 
   const bool readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
+  std::string hostile = SchemaProblem(db.get());
+  if (!hostile.empty()) {
+    // Its values may still be readable; the caller carries them over to a fresh file.
+    if (loadValues) LoadValues(db.get(), result);
+    result.rc = SQLITE_CORRUPT;
+    result.reason = std::move(hostile);
+    result.failed = std::move(db);
+    return result;
+  }
   if (!readOnly) {
     // WAL with synchronous=NORMAL: a write costs microseconds and a crash loses at most the
     // last few writes, never the file.
+    // The WAL is kept small: checkpointed every few pages and cut back after, so a small or
+    // nearly full disk still takes every write.
     for (const char* sql :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=16",
+          "PRAGMA journal_size_limit=65536",
           "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"}) {
       if (int rc = Exec(db.get(), sql); rc != SQLITE_OK) return fail(rc);
     }
@@ -240,42 +280,9 @@ SqlitePreferences::OpenResult SqlitePreferences::OpenFile(bool loadValues) {
   }
 
   if (loadValues) {
-    sqlite3_stmt* rawSelect = nullptr;
-    int rc = sqlite3_prepare_v2(db.get(), "SELECT key, value FROM prefs", -1, &rawSelect, nullptr);
-    StmtPtr select(rawSelect);
+    const int rc = LoadValues(db.get(), result);
     // A read-only file without our table simply has no values.
-    if (rc != SQLITE_OK && !readOnly) return fail(rc);
-    while (select && (rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-      const int keyBytes = sqlite3_column_bytes(select.get(), 0);
-      if (!key) {
-        ++result.skipped;
-        continue;
-      }
-      std::string keyText(key, static_cast<std::size_t>(keyBytes));
-      switch (sqlite3_column_type(select.get(), 1)) {
-        case SQLITE_INTEGER: {
-          const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-          if (value < INT_MIN || value > INT_MAX) {
-            ++result.skipped;
-          } else {
-            result.loaded.insert_or_assign(std::move(keyText), static_cast<int>(value));
-          }
-          break;
-        }
-        case SQLITE_TEXT: {
-          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
-          const int bytes = sqlite3_column_bytes(select.get(), 1);
-          std::string valueText(text ? text : "", static_cast<std::size_t>(bytes));
-          result.loaded.insert_or_assign(std::move(keyText), std::move(valueText));
-          break;
-        }
-        default:
-          ++result.skipped;
-          break;
-      }
-    }
-    if (select && rc != SQLITE_DONE) return fail(rc);
+    if (rc != SQLITE_OK && !(readOnly && result.loaded.empty())) return fail(rc);
   }
 
   if (readOnly) {
@@ -286,6 +293,56 @@ SqlitePreferences::OpenResult SqlitePreferences::OpenFile(bool loadValues) {
   }
   result.connection.db = std::move(db);
   return result;
+}
+
+int SqlitePreferences::LoadValues(sqlite3* db, OpenResult& result) {
+  sqlite3_stmt* rawSelect = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &rawSelect, nullptr);
+  StmtPtr select(rawSelect);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    const int keyBytes = sqlite3_column_bytes(select.get(), 0);
+    if (!key) {
+      ++result.skipped;
+      continue;
+    }
+    std::string keyText(key, static_cast<std::size_t>(keyBytes));
+    switch (sqlite3_column_type(select.get(), 1)) {
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
+        if (value < INT_MIN || value > INT_MAX) {
+          ++result.skipped;
+        } else {
+          result.loaded.insert_or_assign(std::move(keyText), static_cast<int>(value));
+        }
+        break;
+      }
+      case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+        const int bytes = sqlite3_column_bytes(select.get(), 1);
+        std::string valueText(text ? text : "", static_cast<std::size_t>(bytes));
+        result.loaded.insert_or_assign(std::move(keyText), std::move(valueText));
+        break;
+      }
+      default:
+        ++result.skipped;
+        break;
+    }
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::optional<SqlitePreferences::ValueMap> SqlitePreferences::ReadOnly(const fs::path& file) {
+  // immutable: no -shm or lock is needed, so a file in a folder we may not write still reads.
+  const std::string uri = "file:" + file.string() + "?immutable=1";
+  sqlite3* raw = nullptr;
+  const int openRc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  DbPtr db(raw);
+  if (openRc != SQLITE_OK) return std::nullopt;
+  OpenResult result;
+  if (LoadValues(db.get(), result) != SQLITE_OK) return std::nullopt;
+  return std::move(result.loaded);
 }
 
 void SqlitePreferences::Adopt(Connection connection) {
@@ -331,13 +388,51 @@ int SqlitePreferences::WriteAllValues() {
   return SQLITE_OK;
 }
 
+void SqlitePreferences::Checkpoint() {
+  if (db_ && !behind_) sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+bool SqlitePreferences::CatchUp() {
+  if (!behind_) return true;
+  // Memory holds every value of the run, wipes included, so the file is made equal to it.
+  auto run = [&]() -> int {
+    if (int rc = Exec(db_.get(), "BEGIN IMMEDIATE"); rc != SQLITE_OK) return rc;
+    const int wipeRc = sqlite3_step(deleteAll_.get());
+    sqlite3_reset(deleteAll_.get());
+    if (wipeRc != SQLITE_DONE) return wipeRc;
+    for (const auto& [key, value] : Values()) {
+      if (int rc = Upsert(key, value); rc != SQLITE_OK) return rc;
+    }
+    return Exec(db_.get(), "COMMIT");
+  };
+  if (int rc = run(); rc != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(db_.get())) Exec(db_.get(), "ROLLBACK");
+    if (IsDamage(rc)) {
+      behind_ = false;
+      RecoverFromWriteError(rc);
+    }
+    return false;
+  }
+  behind_ = false;
+  log_.Info("preferences: saving to " + file_.string() + " again; every value of this run is stored");
+  return true;
+}
+
 void SqlitePreferences::Persist(const std::string& key, const PreferenceValue& value) {
   if (!db_) return;
+  if (behind_) {
+    CatchUp();
+    return;
+  }
   if (int rc = Upsert(key, value); rc != SQLITE_OK) RecoverFromWriteError(rc);
 }
 
 void SqlitePreferences::PersistDeleteAll() {
   if (!db_) return;
+  if (behind_) {
+    CatchUp();
+    return;
+  }
   const int rc = sqlite3_step(deleteAll_.get());
   sqlite3_reset(deleteAll_.get());
   if (rc != SQLITE_DONE) RecoverFromWriteError(rc);
@@ -345,6 +440,10 @@ void SqlitePreferences::PersistDeleteAll() {
 
 void SqlitePreferences::PersistTogether(bool wipeFirst, const std::vector<std::string>& keys) {
   if (!db_) return;
+  if (behind_) {
+    CatchUp();
+    return;
+  }
   auto run = [&]() -> int {
     if (int rc = Exec(db_.get(), "BEGIN IMMEDIATE"); rc != SQLITE_OK) return rc;
     if (wipeFirst) {
@@ -374,8 +473,11 @@ void SqlitePreferences::RecoverFromWriteError(int rc) {
   const std::string inMemory = "; values are kept in memory only from now on";
 
   if (!IsDamage(rc)) {
-    CloseConnection();
-    log_.Error("preferences: writing " + name + " failed (" + reason + ")" + inMemory);
+    // A lock held by another program, a full disk or an I/O error passes: the connection stays
+    // and the next write tries again with everything written since.
+    behind_ = true;
+    log_.Error("preferences: writing " + name + " failed (" + reason +
+               "); values are kept in memory and saving is tried again at the next write");
     return;
   }
   const std::string problem = "preferences: " + name + " is damaged (" + reason + ")";

@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace eng {
 
@@ -29,6 +31,23 @@ void OnError(png_structp png, png_const_charp msg) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Writes through stdio and keeps the system's reason when a write fails (a full disk).
+void OnWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* w = static_cast<Writer*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, w->file) != length) {
+    std::snprintf(w->message, sizeof w->message, "%s", std::strerror(errno));
+    png_longjmp(png, 1);
+  }
+}
+
+void OnFlush(png_structp png) {
+  auto* w = static_cast<Writer*>(png_get_io_ptr(png));
+  if (std::fflush(w->file) != 0) {
+    std::snprintf(w->message, sizeof w->message, "%s", std::strerror(errno));
+    png_longjmp(png, 1);
+  }
+}
+
 bool Encode(Writer& w, int width, int height, const std::uint8_t* rgb, int pitch) {
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, OnError, OnWarning);
   if (!w.png) {
@@ -41,7 +60,7 @@ bool Encode(Writer& w, int width, int height, const std::uint8_t* rgb, int pitch
     return false;
   }
   if (setjmp(png_jmpbuf(w.png))) return false;
-  png_init_io(w.png, w.file);
+  png_set_write_fn(w.png, &w, OnWrite, OnFlush);
   png_set_compression_level(w.png, 1);
   png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -75,7 +94,9 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::uint
   }
   if (!ok) {
     error = w.message;
-    std::remove(path.c_str());
+    // A cut-off image left behind would pass for a screenshot; a device (or a link to one) stays.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::filesystem::remove(path, ec);
   }
   return ok;
 }

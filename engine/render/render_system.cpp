@@ -6,6 +6,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/geometry.h"

@@ -94,3 +94,41 @@ TEST_F(AutoplayRun, ReportsLevelsOneLineEachAndRefusesAWindowedCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+// After every app restart the player starts from nothing: it taps "start" about as soon as it
+// would on a first start, and the run is the same bytes every time it is played.
+TEST_F(AutoplayRun, RestartsLeaveNothingOfTheOldEngineInThePlayer) {
+  WriteScenario("restarts.scn", "9 restart\n18 restart\n27 restart\n31 restart\n40 quit\n");
+  std::string first;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    fs::remove_all(dir / "data");
+    const std::string trace = "trace" + std::to_string(attempt) + ".txt";
+    ASSERT_EQ(Run("--headless --autoplay --seed 5 --scenario restarts.scn --data-dir data --trace " + trace).exitCode, 0);
+    const std::string text = Slurp(dir / trace);
+    if (attempt == 0) {
+      first = text;
+      // Each boot's first tap, in that engine's own time.
+      int boots = 0;
+      std::istringstream in(text);
+      bool waiting = false;
+      for (std::string l; std::getline(in, l);) {
+        if (l.find("\"t\":0,\"frame\":0,\"ev\":\"scene\"") != std::string::npos) {
+          ++boots;
+          waiting = true;
+        } else if (waiting && l.find("\"ev\":\"press\"") != std::string::npos) {
+          waiting = false;
+          EXPECT_LT(Number(l, "t"), 1.0) << "boot " << boots << ": " << l;
+        }
+      }
+      EXPECT_EQ(boots, 5);
+      EXPECT_FALSE(waiting) << "the last boot never tapped";
+    } else {
+      EXPECT_TRUE(text == first) << "the trace differs from the first run's";
+    }
+  }
+}
+
+}  // namespace

@@ -94,6 +94,7 @@ TEST(Options, BadOptionsNameTheOption) {
       {{"--screenshot", "a.png"}, "--screenshot: 'a.png'"},
       {{"--screenshot", "-1:a.png"}, "--screenshot: time '-1'"},
       {{"--screenshot", "x:a.png"}, "--screenshot: time 'x'"},
+      {{"--screenshot", "1e308:x.png"}, "--screenshot: time '1e308' is later than a run may last"},
       {{"--screenshot", "1:a.jpg"}, "--screenshot: file 'a.jpg' must end in .png"},
       {{"--screenshot", "1:.png"}, "--screenshot: file '.png'"},
       {{"--ads", "maybe"}, "--ads: 'maybe' is not one of reward|abort"},

@@ -165,6 +165,15 @@ TEST_F(ReplayFormat, DamagedOrForeignRecordsAreRefusedWithTheReason) {
       {"not a record", "hello\n", "not a ringfall record"},
       {"a run without its end", sealed("ringfall-replay 1\nseed 1\nrun\n0 Q\n"), "truncated"},
       {"an unknown action", sealed("ringfall-replay 1\nrun\n0 Z\nend 1\n"), ":3: unknown action"},
+      {"a NaN frame time", sealed("ringfall-replay 1\nrun\n0 T 7fc00000\nend 1\n"), ":3: frame time out of range"},
+      {"an endless frame", sealed("ringfall-replay 1\nrun\n0 T 7f800000\nend 1\n"), ":3: frame time out of range"},
+      {"a negative frame", sealed("ringfall-replay 1\nrun\n0 T bc83126f\nend 1\n"), ":3: frame time out of range"},
+      {"a zero frame", sealed("ringfall-replay 1\nrun\n0 T 00000000\nend 1\n"), ":3: frame time out of range"},
+      {"a 1e7 s frame", sealed("ringfall-replay 1\nrun\n0 T 4b189680\nend 1\n"), ":3: frame time out of range"},
+      {"an endless run", sealed("ringfall-replay 1\nrun\n0 Q\nend 18446744073709551615\n"), ":4: bad end of run"},
+      {"an action days away", sealed("ringfall-replay 1\nrun\n1 Q\n900000000 Q\nend 2\n"), ":4: an action past"},
+      {"a far touch", sealed("ringfall-replay 1\nrun\n0 D 99999999999 5\nend 1\n"), ":3: touch position out of range"},
+      {"a huge preference", sealed("ringfall-replay 1\nrun\n0 S \"A\" i 4294967296\nend 1\n"), ":3: bad preference"},
   };
   for (const auto& c : cases) {
     auto r = ParseReplay(c.text, "x.rpl");
@@ -230,6 +239,36 @@ TEST_F(ReplayRun, ARefusedRecordPlaysNothing) {
     EXPECT_NE(r.out.find("nothing was played"), std::string::npos) << r.out;
     EXPECT_TRUE(!fs::exists(dir / "t.jsonl") || fs::file_size(dir / "t.jsonl") == 0) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A record is outside input: its screenshots land only in the current folder, and its quit ends
+// it however many steps its end line names.
+TEST_F(ReplayRun, ARecordWritesNoFileOutsideTheFolderAndEndsAtItsQuit) {
+  fs::create_directories(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere" / "keep.png") << "precious";
+  ReplayWriter w;
+  std::string error;
+  ASSERT_TRUE(w.Open((dir / "r.rpl").string(), error)) << error;
+  w.Header(1, 60, std::nullopt, rf::app::AdsMode::Reward);
+  w.BeginRun({});
+  w.Add(3, in::Screenshot{"shot.png"});
+  w.Add(4, in::Screenshot{"elsewhere/keep.png"});
+  w.Add(5, in::Screenshot{"../keep.png"});
+  w.Add(6, in::Quit{});
+  w.EndRun(600'000'000);  // days of frames beyond the quit
+  ASSERT_TRUE(w.Close());
+  const auto r = Run("--replay r.rpl --trace t.jsonl");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(fs::file_size(dir / "shot.png") > 0);
+  EXPECT_EQ(Slurp(dir / "elsewhere" / "keep.png"), "precious");
+  EXPECT_FALSE(fs::exists(dir.parent_path() / "keep.png"));
+  const std::string trace = Slurp(dir / "t.jsonl");
+  EXPECT_NE(trace.find(R"("ev":"screenshot","file":"elsewhere/keep.png","ok":false)"), std::string::npos) << trace;
+  EXPECT_NE(r.out.find("not taken"), std::string::npos) << r.out;
 }
 
 }  // namespace

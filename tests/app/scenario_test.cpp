@@ -133,6 +133,7 @@ TEST(Scenario, MalformedLinesReportFileLineAndReason) {
       {"0 quit 1", "s.txt:1: extra argument '1' (usage: TIME quit)"},
       {"-1 quit", "s.txt:1: time '-1' is not a number of seconds >= 0"},
       {"soon quit", "s.txt:1: time 'soon' is not a number of seconds >= 0"},
+      {"1e308 quit", "s.txt:1: time '1e308' is later than a run may last (604800 s)"},
       {"5", "s.txt:1: missing verb after the time"},
       {"2 quit\n\n1.5 quit", "s.txt:3: time '1.5' is before the previous command's time '2'"},
       {"0 \"quit\"", "s.txt:1: the verb must not be quoted"},
@@ -176,7 +177,7 @@ TEST(Scenario, LoadReadsTheFileOrSaysItCannot) {
 
   auto missing = LoadScenario(path);
   ASSERT_TRUE(std::holds_alternative<ScenarioError>(missing));
-  EXPECT_EQ(std::get<ScenarioError>(missing).message, path + ": cannot open the scenario file");
+  EXPECT_EQ(std::get<ScenarioError>(missing).message, path + ": cannot open the scenario file (No such file or directory)");
 }
 
 }  // namespace

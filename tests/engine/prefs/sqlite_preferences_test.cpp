@@ -209,10 +209,20 @@ TEST_F(SqlitePreferencesTest, ATransactionThatCannotBeWrittenLeavesNoneOfItInThe
     holder.Exec("ROLLBACK");
   }
   EXPECT_EQ(errors_.size(), 1u);
-  EXPECT_FALSE(store->IsPersistent());
+  EXPECT_TRUE(store->IsBehind());
   EXPECT_EQ(store->GetInt("CurrentLevel", 0), 4) << "this run keeps the values in memory";
   EXPECT_EQ(FileValue(file_, "CurrentLevel"), "3");
   EXPECT_EQ(FileValue(file_, "CurrentScore"), std::nullopt);
+
+  // The lock was passing: the next write stores it all, and saving goes on from there.
+  store->SetInt("LevelsUnlocked", 4);
+  EXPECT_FALSE(store->IsBehind());
+  EXPECT_EQ(FileValue(file_, "CurrentLevel"), "4");
+  EXPECT_EQ(FileValue(file_, "CurrentScore"), "14");
+  EXPECT_EQ(FileValue(file_, "LevelsUnlocked"), "4");
+  store->SetInt("Highscore", 20);
+  EXPECT_EQ(FileValue(file_, "Highscore"), "20");
+  EXPECT_EQ(errors_.size(), 1u) << "one line when saving stops";
 }
 
 // Values put there by hand or by another program: only an in-range integer or a text counts.
@@ -318,21 +328,24 @@ bool MakeDirectory(const fs::path& file) {
   return true;
 }
 
-bool MakeUnreadable(const fs::path& file) {
-  WriteBytes(file, "a file nobody may read");
-  fs::permissions(file, fs::perms::none);
-  // Root reads it all the same; the folder case covers that.
-  return ::access(file.c_str(), R_OK) != 0;
-}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnusableFileTest,
                          ::testing::Values(UnusableFile{"Garbage", MakeGarbage},
                                            UnusableFile{"Truncated", MakeTruncated},
-                                           UnusableFile{"FolderInItsPlace", MakeDirectory},
-                                           UnusableFile{"Unreadable", MakeUnreadable}),
+                                           UnusableFile{"FolderInItsPlace", MakeDirectory}),
                          [](const ::testing::TestParamInfo<UnusableFile>& kind) {
                            return std::string(kind.param.name);
                          });
+
+// One page a write, never folded back, filled a small disk after a few dozen writes.
+TEST_F(SqlitePreferencesTest, TheWriteAheadLogStaysSmall) {
+  auto store = Open();
+  for (int i = 0; i < 400; ++i) store->SetInt("CurrentScore", i);
+  EXPECT_LT(fs::file_size(WithSuffix(file_, "-wal")), 160u * 1024);
+  store->Checkpoint();
+  EXPECT_LE(fs::file_size(WithSuffix(file_, "-wal")), 64u * 1024);
+  EXPECT_EQ(FileValue(file_, "CurrentScore"), "399");
+}
 
 TEST_F(SqlitePreferencesTest, LaterRecoveryKeepsEarlierCopies) {
   WriteBytes(file_, std::string(4096, 'a'));
@@ -416,5 +429,101 @@ TEST_F(SqlitePreferencesTest, DamageFoundAtAWriteMovesTheFileAsideAndKeepsTheVal
   EXPECT_EQ(reopened->GetInt("CurrentLevel", 0), 4);
   EXPECT_EQ(reopened->GetInt("LevelsUnlocked", 0), 4);
 }
+
+}  // namespace
+
+namespace {
+
+// Files that hold a good save but cannot be used as the store's own, each made in the test from
+// a healthy store with CurrentLevel 4. A hostile schema is damage (moved aside, values carried
+// over); a fault that says nothing of the file leaves it where it is, read-only.
+struct StoreFault {
+  const char* name;
+  std::function<void(const fs::path& file)> make;
+  bool movedAside;
+  bool keepsEverything = true;  // false where the schema itself cannot hold all of the old values
+};
+
+class StoreFaultTest : public SqlitePreferencesTest, public ::testing::WithParamInterface<StoreFault> {};
+
+void Hostile(const fs::path& file, const std::string& sql) {
+  RawDb raw(file);
+  raw.Exec(sql);
+}
+
+TEST_P(StoreFaultTest, KeepsTheSaveAndNamesWhatItDid) {
+  {
+    auto store = Open();
+    store->SetInt("CurrentLevel", 4);
+    store->SetString("Username", "Ann");
+  }
+  const std::optional<std::string> before = ReadBytes(file_);
+  GetParam().make(file_);
+  {
+    auto store = Open(50ms);
+    ASSERT_EQ(errors_.size(), 1u);
+    if (GetParam().keepsEverything) {
+      EXPECT_EQ(store->GetInt("CurrentLevel", 0), 4) << errors_[0];
+      EXPECT_EQ(store->GetString("Username", ""), "Ann");
+    }
+    const fs::path aside = WithSuffix(file_, ".corrupt-1");
+    EXPECT_EQ(fs::exists(aside), GetParam().movedAside) << errors_[0];
+    if (!GetParam().movedAside) {
+      EXPECT_EQ(ReadBytes(file_), before) << "the file is left as it was";
+      return;
+    }
+    EXPECT_TRUE(store->IsPersistent());
+    store->SetInt("Highscore", 9);  // reaches the fresh file: nothing there drops or refuses it
+  }
+  auto reopened = Open();
+  EXPECT_EQ(errors_.size(), 1u) << "the fresh file is the store's own";
+  if (GetParam().keepsEverything) {
+    EXPECT_EQ(reopened->GetInt("CurrentLevel", 0), 4);
+  }
+  EXPECT_EQ(reopened->GetInt("Highscore", 0), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreFaultTest,
+    ::testing::Values(
+        StoreFault{"TriggerThatAborts",
+                   [](const fs::path& f) {
+                     Hostile(f, "CREATE TRIGGER no BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END");
+                   },
+                   true},
+        StoreFault{"TriggerThatDropsWrites",
+                   [](const fs::path& f) {
+                     Hostile(f, "CREATE TRIGGER gone AFTER INSERT ON prefs BEGIN DELETE FROM prefs "
+                                "WHERE key = new.key; END");
+                   },
+                   true},
+        StoreFault{"IntegerKey",
+                   [](const fs::path& f) {
+                     Hostile(f, "DROP TABLE prefs; CREATE TABLE prefs (key INTEGER PRIMARY KEY, value)");
+                     Hostile(f, "INSERT INTO prefs VALUES (1, 2)");
+                   },
+                   true, false},
+        StoreFault{"CheckThatRefusesWrites",
+                   [](const fs::path& f) {
+                     Hostile(f, "DROP TABLE prefs; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, "
+                                "value CHECK (value <> 9))");
+                     Hostile(f, "INSERT INTO prefs VALUES ('CurrentLevel', 4), ('Username', 'Ann')");
+                   },
+                   true},
+        StoreFault{"StrictIntegerValues",
+                   [](const fs::path& f) {
+                     Hostile(f, "DROP TABLE prefs; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value "
+                                "INTEGER) STRICT");
+                     Hostile(f, "INSERT INTO prefs VALUES ('CurrentLevel', 4)");
+                   },
+                   true, false},
+        StoreFault{"ViewInItsPlace",
+                   [](const fs::path& f) {
+                     Hostile(f, "ALTER TABLE prefs RENAME TO kept; CREATE VIEW prefs AS SELECT * FROM kept");
+                   },
+                   true},
+        StoreFault{"CompanionThatCannotBeUsed",
+                   [](const fs::path& f) { fs::create_directories(WithSuffix(f, "-wal") / "x"); }, false}),
+    [](const ::testing::TestParamInfo<StoreFault>& kind) { return std::string(kind.param.name); });
 
 }  // namespace
