@@ -2,6 +2,7 @@
 // loopback interface, which accepts, refuses or never answers.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -218,8 +219,19 @@ TEST_F(AnalyticsUpload, UnusableFileFailsTheOpenWithAReason) {
 }
 
 TEST_F(AnalyticsUpload, KillDuringUploadLosesNothingStored) {
-  LoopbackServer server;
-  server.Set(Answer::Hang);
+  // An endpoint that takes the connection and never answers. The test takes
+  // it on its own thread, so no other thread is running when it forks (a
+  // fork from a threaded process can leave the child's allocator locked).
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/events";
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -228,18 +240,26 @@ TEST_F(AnalyticsUpload, KillDuringUploadLosesNothingStored) {
     if (!s) ::_exit(2);
     for (int i = 0; i < 40; ++i) s->Append({"level_start", {{"level_name", std::to_string(i)}}});
     s->Flush();
-    UploadOptions o = Options(server);
+    UploadOptions o;
+    o.url = url;
+    o.batchSize = 50;
     o.timeoutSeconds = 60;
+    o.idlePoll = 0.05;
     AnalyticsUploader up(file(), o, nullptr);
     for (int i = 40; i < 60; ++i) s->Append({"post_score", {{"level", std::int64_t{i}}}});
     s->Flush();
     for (;;) ::pause();
   }
-  ASSERT_TRUE(Within(10, [&] { return server.requests() >= 1; }));
+  pollfd waiting{fd, POLLIN, 0};
+  const int ready = ::poll(&waiting, 1, 10000);
+  const int connection = ready > 0 ? ::accept(fd, nullptr, nullptr) : -1;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (connection >= 0) ::close(connection);
+  ::close(fd);
+  ASSERT_GT(ready, 0) << "the upload never began";
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(Left(), 60);
 }
