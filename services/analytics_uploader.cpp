@@ -1,6 +1,8 @@
 #include "services/analytics_uploader.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -27,6 +29,15 @@ bool IsWebAddress(const std::string& url) {
   return first != '/' && first != '?' && first != '#';
 }
 
+#ifdef __EMSCRIPTEN__
+// The page carries no HTTP library: its uploader starts no thread and sends
+// nothing, so the reports stay in the local store.
+AnalyticsUploader::AnalyticsUploader(std::filesystem::path file, UploadOptions options,
+                                     std::function<void(UploadResult)> onResult)
+    : file_(std::move(file)), options_(std::move(options)), onResult_(std::move(onResult)) {}
+AnalyticsUploader::~AnalyticsUploader() = default;
+void AnalyticsUploader::Poke() {}
+#else
 namespace {
 
 std::once_flag curlInit;
@@ -127,5 +138,7 @@ void AnalyticsUploader::Run() {
     }
   }
 }
+
+#endif
 
 }  // namespace rf

@@ -31,6 +31,18 @@ add_library(rf_sdl2_image INTERFACE)
 target_include_directories(rf_sdl2_image INTERFACE ${CMAKE_SOURCE_DIR}/web/include)
 add_library(SDL2_image::SDL2_image ALIAS rf_sdl2_image)
 
+# The desktop's libraries that have no build for the page here, each with a
+# small stand-in: PNG files written by web/platform/png_stored.cpp (swapped in
+# by web/CMakeLists.txt), ICU's two character calls in web/include/unicode, and
+# no FFmpeg or libcurl (the promotion clip shows its still, reports stay in the
+# local store; both behind __EMSCRIPTEN__ in their files).
+foreach(stand_in PNG::PNG ICU::uc CURL::libcurl PkgConfig::LIBAV)
+  string(MAKE_C_IDENTIFIER "rf_${stand_in}" stand_in_target)
+  add_library(${stand_in_target} INTERFACE)
+  add_library(${stand_in} ALIAS ${stand_in_target})
+endforeach()
+target_include_directories(rf_ICU__uc INTERFACE ${CMAKE_SOURCE_DIR}/web/include)
+
 # Box2D: the collision and common modules.
 file(GLOB box2d_srcs CONFIGURE_DEPENDS ${RF_THIRD}/box2d/src/collision/*.cpp ${RF_THIRD}/box2d/src/common/*.cpp)
 add_library(rf_box2d STATIC ${box2d_srcs})
@@ -46,7 +58,8 @@ endif()
 add_library(rf_sqlite3 STATIC ${RINGFALL_SQLITE_DIR}/sqlite3.c)
 target_include_directories(rf_sqlite3 SYSTEM PUBLIC ${RINGFALL_SQLITE_DIR})
 target_compile_options(rf_sqlite3 PRIVATE -w)
-target_compile_definitions(rf_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
+# Thread-safe: the analytics store writes from a thread of its own.
+target_compile_definitions(rf_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION
   SQLITE_OMIT_DEPRECATED SQLITE_DQS=0 SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_SHARED_CACHE
   SQLITE_OMIT_WAL)  # no shared memory in the page; a plain journal keeps the file whole
 add_library(SQLite::SQLite3 ALIAS rf_sqlite3)
@@ -56,7 +69,7 @@ target_include_directories(rf_openal INTERFACE ${CMAKE_SOURCE_DIR}/web/include)
 target_link_options(rf_openal INTERFACE -lopenal)
 add_library(PkgConfig::OPENAL ALIAS rf_openal)
 
-# No threads in the page: the engine's thread users keep to one thread there.
+# Threads are the browser's workers: -pthread is on for every file of the page.
 add_library(rf_threads INTERFACE)
 add_library(Threads::Threads ALIAS rf_threads)
 

@@ -13,11 +13,13 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/scenario.h"
 #include "app/session.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/prefs/preferences.h"
 #include "game/pref_keys.h"
+#include "services/analytics.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 
@@ -27,6 +29,12 @@ namespace {
 constexpr const char* kDataDir = "/data/Ringfall";
 // With ?trace in the address the run's trace goes here, flushed every frame, for tests to read.
 constexpr const char* kTraceFile = "/tmp/ringfall-trace.jsonl";
+// With ?scenario=FILE the page's script fetches FILE here before main runs. A
+// scripted run plays on the headless clock (one nominal frame a browser frame)
+// in a folder of its own, so its trace is the desktop's headless trace and the
+// player's stored progress is left alone.
+constexpr const char* kScenarioFile = "/tmp/ringfall-scenario.scn";
+constexpr const char* kScenarioDataDir = "/tmp/ringfall-scenario-data";
 
 struct Page {
   std::unique_ptr<rf::app::Session> session;
@@ -35,6 +43,7 @@ struct Page {
   double started = 0;  // ms, when the run began
   bool firstFrame = true;
   bool tracing = false;
+  bool scripted = false;
   long long storeStamp = -1;  // size and time of the data files when last saved
   int sinceCheck = 0;
 };
@@ -87,6 +96,26 @@ void Frame(void* arg) {
     eng::Input::Of(e).HandleSdlEvent(ev);
   }
   MapPointer(*s.run().engine(), page.window);
+  if (page.scripted) {
+    // Frames of the fixed clock back to back for a share of the browser's frame:
+    // how many fit changes nothing in the run, only how soon it ends.
+    const float dt = s.nominalDt();
+    const double until = emscripten_get_now() + 12;
+    do {
+      s.SetClock(static_cast<double>(s.frames()) * static_cast<double>(dt));
+      s.StepFrame(dt);
+    } while (!s.Done() && emscripten_get_now() < until);
+    s.trace().Flush();
+    if (page.firstFrame) {
+      page.firstFrame = false;
+      EM_ASM({ if (Module.ringfallFirstFrame) Module.ringfallFirstFrame(); });
+    }
+    if (s.Done()) {
+      emscripten_cancel_main_loop();
+      EM_ASM({ if (Module.ringfallScenarioDone) Module.ringfallScenarioDone(); });
+    }
+    return;
+  }
   const double now = emscripten_get_now();
   double dt = (now - page.last) / 1000.0;
   page.last = now;
@@ -160,19 +189,32 @@ int main() {
   rf::app::Options options;
   options.dataDir = kDataDir;
   page.tracing = EM_ASM_INT({ return new URLSearchParams(location.search).has('trace') ? 1 : 0; }) != 0;
+  std::vector<rf::app::ScenarioCommand> scenario;
   std::error_code ec;
-  std::filesystem::create_directories(kDataDir, ec);
-  page.session = std::make_unique<rf::app::Session>(options, std::vector<rf::app::ScenarioCommand>{});
+  if (std::filesystem::exists(kScenarioFile, ec)) {
+    rf::app::ScenarioResult r = rf::app::LoadScenario(kScenarioFile);
+    if (auto* bad = std::get_if<rf::app::ScenarioError>(&r)) {
+      std::fprintf(stderr, "ringfall: error: %s\n", bad->message.c_str());
+      return 1;
+    }
+    scenario = std::move(std::get<std::vector<rf::app::ScenarioCommand>>(r));
+    page.scripted = page.tracing = true;
+    options.dataDir = kScenarioDataDir;
+  }
+  std::filesystem::create_directories(options.dataDir, ec);
+  page.session = std::make_unique<rf::app::Session>(options, std::move(scenario));
   rf::app::Session& s = *page.session;
   std::string traceError;
   if (page.tracing && !s.trace().OpenFile(kTraceFile, traceError))
     std::fprintf(stderr, "ringfall: no trace: %s\n", traceError.c_str());
-  s.run().SetDataDir(kDataDir);
+  s.run().SetDataDir(options.dataDir);
   s.run().SetWindow(page.window);
   if (!s.run().Boot()) {
     std::fprintf(stderr, "ringfall: the game did not start\n");
     return 1;
   }
+  // Scripted, the analytics check is taken up in the first frame, as headless.
+  if (page.scripted) s.run().engine()->Context<rf::AnalyticsSettings>().waitForCheck = true;
   s.input().BeginRun({});
   page.storeStamp = DataStamp();
   page.started = page.last = emscripten_get_now();

@@ -4,7 +4,10 @@
   'use strict';
   var canvas = document.getElementById('canvas');
   var status = document.getElementById('status');
-  var stats = { navigationToFirstFrameMs: null, storeLoaded: false, restoredFiles: [], saves: 0, saveErrors: 0 };
+  var stats = { navigationToFirstFrameMs: null, storeLoaded: false, restoredFiles: [], saves: 0, saveErrors: 0,
+    scenarioDone: false };
+  // ?scenario=FILE: a scenario file beside the page, played on the headless clock.
+  var scenario = new URLSearchParams(location.search).get('scenario');
   window.ringfallStats = stats;
 
   ['contextmenu', 'selectstart', 'dragstart'].forEach(function (type) {
@@ -42,7 +45,16 @@
         catch (e) { stats.restoredFiles = []; }
         removeRunDependency('ringfall-store');
       });
+      if (scenario) {
+        addRunDependency('ringfall-scenario');
+        fetch(new URL(scenario, location.href), { cache: 'no-store' })
+          .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); return r.text(); })
+          .then(function (text) { FS.writeFile('/tmp/ringfall-scenario.scn', text); })
+          .catch(function (e) { console.error('ringfall: error: cannot read the scenario ' + scenario + ': ' + e.message); })
+          .finally(function () { removeRunDependency('ringfall-scenario'); });
+      }
     }],
+    ringfallScenarioDone: function () { stats.scenarioDone = true; },
     ringfallSave: save,
     ringfallFirstFrame: function () {
       stats.navigationToFirstFrameMs = performance.now();

@@ -1,6 +1,9 @@
 #include "engine/device/device.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <ifaddrs.h>
 #include <net/if.h>
 
@@ -65,7 +68,19 @@ RuntimePlatform PlatformFromSdlName(std::string_view name) {
   return RuntimePlatform::Other;
 }
 
-std::string_view DeviceInfo::CurrentSdlPlatformName() { return SDL_GetPlatform(); }
+std::string_view DeviceInfo::CurrentSdlPlatformName() {
+#ifdef __EMSCRIPTEN__
+  // SDL names every browser "Emscripten"; a page on a touch screen is a phone
+  // or tablet to the game (its words say "Tap"), an Apple one by its agent.
+  const int touch = EM_ASM_INT({
+    if (!(navigator.maxTouchPoints > 0)) return 0;
+    return /iPhone|iPad|iPod/.test(navigator.userAgent) ? 2 : 1;
+  });
+  if (touch == 2) return "iOS";
+  if (touch == 1) return "Android";
+#endif
+  return SDL_GetPlatform();
+}
 
 std::optional<std::string> UrlRefusal(std::string_view url) {
   std::size_t schemeLen = 0;

@@ -20,9 +20,11 @@
 namespace eng {
 
 void KeepGraphicsDriverLoaded() {
+#ifndef __EMSCRIPTEN__  // the page draws through the browser's WebGL: no driver library to keep
   for (const char* lib : {"libGL.so.1", "libEGL.so.1", "libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
                           "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
     dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);  // absent elsewhere: fine
+#endif
 }
 
 

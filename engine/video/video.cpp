@@ -1,5 +1,6 @@
 #include "engine/video/video.h"
 
+#ifndef __EMSCRIPTEN__
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -7,11 +8,13 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+#endif
 
 #include <memory>
 
 namespace eng {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 std::string AvError(int rc) {
@@ -38,14 +41,22 @@ struct SwsFree {
 
 }  // namespace
 
+#endif
+
 VideoDecoder::VideoDecoder(std::filesystem::path file) : file_(std::move(file)) {
+#ifdef __EMSCRIPTEN__
+  // The page carries no FFmpeg: every clip fails at once, and its panel shows
+  // the still it shows for a missing clip.
+  Fail("no video decoding in the web build");
+#else
   worker_ = std::thread([this] { Run(); });
+#endif
 }
 
 VideoDecoder::~VideoDecoder() {
   stop_ = true;
   changed_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 std::string VideoDecoder::error() const {
@@ -88,6 +99,11 @@ std::optional<VideoFrame> VideoDecoder::TakeFrame(double time, bool wait) {
   return out;
 }
 
+#ifdef __EMSCRIPTEN__
+std::string EncodeClip(const std::filesystem::path&, const std::vector<VideoFrame>&, int, int) {
+  return "no video encoding in the web build";
+}
+#else
 void VideoDecoder::Run() {
   AVFormatContext* raw = nullptr;
   int rc = avformat_open_input(&raw, file_.string().c_str(), nullptr, nullptr);
@@ -221,6 +237,7 @@ std::string EncodeClip(const std::filesystem::path& out, const std::vector<Video
   av_write_trailer(fmt.get());
   return {};
 }
+#endif
 
 }  // namespace eng
 
