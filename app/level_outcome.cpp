@@ -22,7 +22,7 @@ std::string LevelResultJson(const LevelResult& r) {
 
 void LevelOutcome::Follow(eng::Engine& engine) {
   eng::Engine* e = &engine;
-  engine.Context<RunEvents>().Listen([this, e](const RunEvent& event) { Note(event, e->timeD()); });
+  engine.Context<RunEvents>().Listen([this, e](const RunEvent& event) { Note(event, e->time()); });
 }
 
 void LevelOutcome::Reset() { *this = LevelOutcome{}; }

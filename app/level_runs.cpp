@@ -65,7 +65,7 @@ int RunLevels(Session& s, LevelRange range) {
     }
     s.input().EndRun(s.steps());
     const int waves = static_cast<int>(Levels()[static_cast<std::size_t>(index)].Waves());
-    LevelResult r = s.outcome().Result(index, waves, s.run().engine()->timeD());
+    LevelResult r = s.outcome().Result(index, waves, s.run().engine()->time());
     r.turns = s.autoplay()->drags();
     r.busiest = s.autoplay()->busiest();
     if (!r.won) ++failures;

@@ -165,7 +165,7 @@ bool Session::Done() const {
   if (requests_.quit) return true;
   if (autoplay_ && scenario_.empty()) {
     // The built-in player on its own plays the level it finds to its end.
-    return outcome_.ended() || (run_.engine() && run_.engine()->timeD() > kLevelTimeLimit);
+    return outcome_.ended() || (run_.engine() && run_.engine()->time() > kLevelTimeLimit);
   }
   if (scenario_.busy() || requests_.restart) return false;
   for (const auto& s : screenshots_)

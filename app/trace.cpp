@@ -273,7 +273,7 @@ void TraceWriter::Attach(eng::Engine& engine, eng::LogLevel minLog) {
     if (!state->open) return;
     Line line(state);
     line.text_ += "{\"t\":";
-    AppendTime(line.text_, e->timeD());
+    AppendTime(line.text_, e->time());
     line.text_ += ",\"frame\":";
     AppendChars(line.text_, e->frameCount());
     line.text_ += ",\"ev\":";
@@ -285,7 +285,7 @@ void TraceWriter::Attach(eng::Engine& engine, eng::LogLevel minLog) {
     if (level < minLog || !state->open) return;
     Line line(state);
     line.text_ += "{\"t\":";
-    AppendTime(line.text_, e->timeD());
+    AppendTime(line.text_, e->time());
     line.text_ += ",\"frame\":";
     AppendChars(line.text_, e->frameCount());
     line.text_ += ",\"ev\":\"log\"";

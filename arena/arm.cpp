@@ -28,7 +28,7 @@ void Arm::FixedUpdate() {
   transform().RotateAround({0, 0, 0}, eng::Vec3::Up(), rotating * engine().fixedDeltaTime());
 }
 
-bool Arm::IsInvincible() const { return engine().time() < ArenaStateOf(engine()).invincibleUntil; }
+bool Arm::IsInvincible() const { return engine().sceneTime() < ArenaStateOf(engine()).invincibleUntil; }
 
 void Arm::OnTriggerEnter(eng::Collider& other) {
   eng::GameObject& o = other.gameObject();
@@ -55,7 +55,7 @@ void Arm::Flash(eng::GameObject& obj) {
       .SetEase(eng::Ease::InOutQuad);
 }
 
-void Arm::EnableInvincibility() { ArenaStateOf(engine()).invincibleUntil = engine().time() + invincibleTime; }
+void Arm::EnableInvincibility() { ArenaStateOf(engine()).invincibleUntil = engine().sceneTime() + invincibleTime; }
 
 void Arm::OnDied() {
   if (movingInOutTween == -1) return;

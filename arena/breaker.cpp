@@ -19,7 +19,7 @@ void Breaker::FixedUpdate() {
 }
 
 void Breaker::OnTriggerEnter(eng::Collider& other) {
-  float now = engine().time();
+  float now = engine().sceneTime();
   if (now < cooldownTimer) return;
   cooldownTimer = now + cooldown;
   eng::GameObject& o = other.gameObject();

@@ -8,7 +8,7 @@ namespace rf {
 void CameraShaker::Start() { startPos = transform().position(); }
 
 void CameraShaker::Update() {
-  if (shaking && timeLimit < engine().time()) {
+  if (shaking && timeLimit < engine().sceneTime()) {
     transform().SetPosition(startPos);
     shaking = false;
   }
@@ -18,7 +18,7 @@ void CameraShaker::Shake() {
   shaking = true;
   transform().SetPosition(startPos);
   startPos = transform().position();
-  timeLimit = engine().time() + 0.05f;
+  timeLimit = engine().sceneTime() + 0.05f;
   transform().SetPosition(transform().position() + eng::Vec3{0, 0, -1} * defaultStrength);
   engine().trace().Emit("shake", {});
 }

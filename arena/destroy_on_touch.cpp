@@ -130,7 +130,7 @@ void TriggerDestroy::OnTriggerEnter(eng::Collider& other) {
 
 // ------------------------------------------------------- DestroyOutOfScreen
 
-void DestroyOutOfScreen::Start() { aliveSince = engine().time(); }
+void DestroyOutOfScreen::Start() { aliveSince = engine().sceneTime(); }
 
 void DestroyOutOfScreen::Update() {
   if (ArenaPaused(engine())) {
@@ -142,7 +142,7 @@ void DestroyOutOfScreen::Update() {
     Dest();
     return;
   }
-  if (engine().time() - aliveSince > maxAliveTime) {
+  if (engine().sceneTime() - aliveSince > maxAliveTime) {
     // Repeated every frame until the first scheduled removal has run.
     eng::Tweens::Of(engine()).Color(gameObject(), eng::Color(0, 0, 0, 0), 0.1f).SetEase(eng::Ease::OutQuad);
     Invoke([this] { Dest(); }, 0.1f);

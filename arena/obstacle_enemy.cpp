@@ -16,7 +16,7 @@ void ObstacleEnemy::Awake() {
 }
 
 void ObstacleEnemy::Start() {
-  spawnCooldownTime = engine().time();
+  spawnCooldownTime = engine().sceneTime();
   if (auto* ctrl = engine().FindComponent<TouchTurnControl>()) world = ctrl->rotateTarget;
 }
 
@@ -26,7 +26,7 @@ void ObstacleEnemy::Update() {
     spawnCooldownTime += engine().deltaTime();
     return;
   }
-  float now = engine().time();
+  float now = engine().sceneTime();
   if (!(spawnCooldownTime < now)) return;
   spawnCooldownTime = now + spawnCooldown;
   if (!obstacleTemplate) return;

@@ -73,13 +73,13 @@ Sight Perception::Look(eng::Engine& e, eng::GameObject& world, float yaw) {
   SeeArms(e, sight.active);
   SeeBalls(e, sight.balls);
   SeeBreakers(e);
-  lastGameTime = e.timeD();
+  lastGameTime = e.time();
   for (Piece& p : sight.pieces) p.size = ShrinkCurve(shrink, lastGameTime, *p.track, p.scale);
   return sight;
 }
 
 void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces) {
-  const double now = e.timeD();
+  const double now = e.time();
   const double frameDt = lastGameTime >= 0 ? now - lastGameTime : 0.0;
   for (auto& [k, t] : tracks) t.seen = false;
   int count = 0;
@@ -151,7 +151,7 @@ void Perception::Follow(Track& t, float s, const Polar& shape, double now, doubl
 }
 
 void Perception::SeeArms(eng::Engine& e, std::vector<int>& active) {
-  const double now = e.timeD();
+  const double now = e.time();
   for (int i = 0; i < kArms; ++i) {
     ArmTrack& a = arms[static_cast<std::size_t>(i)];
     eng::GameObject* o = Held(e, armObjects_[static_cast<std::size_t>(i)], [i] { return names::Arm(i); });
@@ -218,7 +218,7 @@ void Perception::FollowArm(ArmTrack& a, eng::Vec2 c, double now) {
 }
 
 void Perception::SeeBalls(eng::Engine& e, std::vector<Ball>& balls) {
-  const double now = e.timeD();
+  const double now = e.time();
   for (auto& [k, t] : ballSeen) t.second = false;
   for (eng::GameObject* o : e.FindObjectsWithTag(Tag::KillBall)) {
     if (!o->activeInHierarchy()) continue;
@@ -246,7 +246,7 @@ void Perception::SeeBalls(eng::Engine& e, std::vector<Ball>& balls) {
 }
 
 void Perception::SeeBreakers(eng::Engine& e) {
-  const double now = e.timeD();
+  const double now = e.time();
   for (std::size_t i = 0; i < breakers.size(); ++i) {
     BreakerSeen& b = breakers[i];
     eng::GameObject* o = Held(e, breakerObjects_[i], [i] { return names::Breaker(static_cast<int>(i)); });

@@ -133,7 +133,7 @@ bool AutoPlayer::State::Wants(std::string_view control, bool declineShown) const
 void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   eng::GameObject* w = world.Get();
   if (!w) return;
-  const double now = e.timeD();
+  const double now = e.time();
   const float yaw = w->transform().eulerAngles().y;
   if (seen.lastGameTime >= 0 && now <= seen.lastGameTime) {
     Lift(hands);  // the game stands still (paused)

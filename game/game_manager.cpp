@@ -150,7 +150,7 @@ void GameManager::InitLevel() {
   Hud().Pop(HudText::LevelPop, "Level " + std::to_string(currentLevel + 1));
   if (auto* f = floorCircle.Get()) f->transform().SetLocalScale({startCircleSize, 0.1f, startCircleSize});
   spawnWallDelaySecs = level.spawnWallDelayBase / GetShrinkSpeed();
-  spawnCooldownTime = engine().time() + spawnWallDelaySecs;
+  spawnCooldownTime = engine().sceneTime() + spawnWallDelaySecs;
   if (auto* bar = levelProgressBar.Get()) bar->SetFraction(0);
   if (auto* ps = loseSequence.Get()) ps->ResetUsedRevive();
   ApplyStartModifiers(level, Objects(players));

@@ -52,7 +52,7 @@ int GameManager::GetLastLevelIndex() { return rf::GetLastLevelIndex(); }
 int GameManager::GetMaxTotalScore() { return rf::GetMaxTotalScore(); }
 
 void GameManager::OnRingSuckIn(bool ignoreCooldown, int fromWave) {
-  float now = engine().time();
+  float now = engine().sceneTime();
   if (!ignoreCooldown) {
     if (lastSuckedTime + 0.1f > now) return;
     lastSuckedTime = now;
@@ -109,7 +109,7 @@ void GameManager::PlaySuckInSound() {
 }
 
 void GameManager::OnRingDestroyed() {
-  float now = engine().time();
+  float now = engine().sceneTime();
   if (lastDestroyedTime + 0.1f > now) return;
   lastDestroyedTime = now;
   ForEachArm([](Arm& p) { p.OnRingDestroyed(); });

@@ -24,7 +24,7 @@ void GameManager::OnEnable() {
 }
 
 void GameManager::Update() {
-  float now = engine().time();
+  float now = engine().sceneTime();
   CountRowsThatLeftTheField();
   // Another window or the phone's home screen took over: pause as the pause
   // control would, and wait for Resume.

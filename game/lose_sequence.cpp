@@ -24,14 +24,14 @@ void LoseSequence::ShowLoseScreen() {
   if (auto* o = reviveOffer.Get()) o->SetActive(true);
   if (auto* o = noReviveOffer.Get()) o->SetActive(false);
   if (auto* bar = reviveOfferCircleBar.Get()) bar->fillAmount = 1.0f;
-  reviveOfferStayTimer = engine().time() + reviveOfferStay;
+  reviveOfferStayTimer = engine().sceneTime() + reviveOfferStay;
   lastDigit = -1;
   engine().trace().Emit("lose_screen", {{"kind", "offer"}});
 }
 
 void LoseSequence::Update() {
   if (!isOfferingRevive) return;
-  float now = engine().time();
+  float now = engine().sceneTime();
   float remaining = reviveOfferStayTimer - now;
   if (auto* bar = reviveOfferCircleBar.Get()) bar->fillAmount = remaining / reviveOfferStay;
   int digit = static_cast<int>(std::floor(remaining + 1.0f));
@@ -40,7 +40,7 @@ void LoseSequence::Update() {
     lastDigit = digit;
     engine().trace().Emit("countdown", {{"digit", digit}});
   }
-  if (reviveOfferStayTimer < engine().time()) {
+  if (reviveOfferStayTimer < engine().sceneTime()) {
     isOfferingRevive = false;
     ResetLevel();
   }

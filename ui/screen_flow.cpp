@@ -33,10 +33,10 @@ void OnStart::Start() {
   SetEnabled(false);
 }
 
-void OnTouchedScreen::OnEnable() { activeSince = engine().timeD(); }
+void OnTouchedScreen::OnEnable() { activeSince = engine().time(); }
 
 void OnTouchedScreen::Update() {
-  if (engine().timeD() - activeSince < static_cast<double>(delay)) return;
+  if (engine().time() - activeSince < static_cast<double>(delay)) return;
   const eng::Input& input = eng::Input::Of(engine());
   if (input.touchCount() < 1) return;
   const eng::TouchPhase phase = input.GetTouch(0).phase;

@@ -312,6 +312,7 @@ void Engine::LoadSceneNow(const std::string& name) {
   }
   UnloadScene();
   activeScene_ = name;
+  sceneLoadedAt_ = clock_.time;
   BeginBatch();
   it->second(*this);
   EndBatch();

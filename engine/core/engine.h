@@ -274,8 +274,12 @@ class Engine {
   Random& random() { return random_; }
   Clock& clock() { return clock_; }
   const Clock& clock() const { return clock_; }
-  float time() const { return static_cast<float>(clock_.time); }
-  double timeD() const { return clock_.time; }
+  // Scaled game time since the run began.
+  double time() const { return clock_.time; }
+  // Scaled game time since the active scene was loaded. Timers a scene's components keep in
+  // single precision are set from this: a scene loaded hours into a run sees the same small
+  // numbers, rounded the same way, as a fresh start, so it plays on the same frames.
+  float sceneTime() const { return static_cast<float>(clock_.time - sceneLoadedAt_); }
   float deltaTime() const { return clock_.deltaTime; }
   float fixedDeltaTime() const { return clock_.fixedDeltaTime; }
   float timeScale() const { return clock_.timeScale; }
@@ -414,6 +418,7 @@ class Engine {
   int iterating_ = 0;  // depth of frames and removal passes in progress
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
+  double sceneLoadedAt_ = 0;  // clock_.time when the active scene was loaded
   std::string pendingScene_;
   bool hasPendingScene_ = false;
   std::unordered_map<std::type_index, std::shared_ptr<void>> context_;

@@ -137,6 +137,8 @@ class SqlitePreferences final : public Preferences {
   // Brings the file level with memory after writes that failed; true when it is.
   bool CatchUp();
   static int LoadValues(sqlite3* db, OpenResult& result);
+  // Deletes the rows LoadValues skips, so that their defaults apply and are not warned of again.
+  static int RemoveUnreadable(sqlite3* db);
   static std::optional<ValueMap> ReadOnly(const std::filesystem::path& file);
 
   std::filesystem::path file_;

@@ -152,8 +152,16 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const fs::path& file,
     prefs->Values() = std::move(result.loaded);
     prefs->Adopt(std::move(result.connection));
     if (result.skipped > 0) {
-      log.Warn("preferences: " + name + ": ignored " + std::to_string(result.skipped) +
-               " stored values that are neither a 32-bit integer nor text");
+      const std::string what = std::to_string(result.skipped) +
+                               " stored values that are neither a 32-bit integer nor text";
+      // Left in the file they would be warned of at every start; once gone, the defaults apply.
+      const int rc = RemoveUnreadable(prefs->db_.get());
+      if (rc == SQLITE_OK) {
+        log.Warn("preferences: " + name + ": removed " + what + "; their defaults apply");
+      } else {
+        log.Warn("preferences: " + name + ": ignored " + what + " (cannot remove them: " +
+                 ErrorText(prefs->db_.get(), rc) + ")");
+      }
     }
     return prefs;
   }
@@ -331,6 +339,13 @@ int SqlitePreferences::LoadValues(sqlite3* db, OpenResult& result) {
     }
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int SqlitePreferences::RemoveUnreadable(sqlite3* db) {
+  // The same test as LoadValues: what it does not load goes.
+  return Exec(db,
+              "DELETE FROM prefs WHERE key IS NULL OR NOT (typeof(value) = 'text' OR "
+              "(typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))");
 }
 
 std::optional<SqlitePreferences::ValueMap> SqlitePreferences::ReadOnly(const fs::path& file) {

@@ -124,7 +124,7 @@ void InputField::Draw(UIDrawContext& ctx) const {
 void ProgressBar::SetFraction(float f) {
   from_ = displayed();
   target_ = Clamp01(f);
-  startTime_ = engine().timeD();
+  startTime_ = engine().time();
 }
 
 void ProgressBar::SetFractionImmediate(float f) {
@@ -133,7 +133,7 @@ void ProgressBar::SetFractionImmediate(float f) {
 }
 
 float ProgressBar::displayed() const {
-  const double elapsed = engine().timeD() - startTime_;
+  const double elapsed = engine().time() - startTime_;
   // A few frames of float time summing to a hair under 0.1 s still arrive.
   if (elapsed >= kAnimationSeconds - 1e-6) return target_;
   if (elapsed <= 0) return from_;

@@ -255,7 +255,7 @@ std::string VideoSurface::error() const { return decoder_ ? decoder_->error() : 
 void VideoSurface::Play() {
   if (!decoder_) Prepare();
   playing_ = true;
-  startedAt_ = engine().timeD();
+  startedAt_ = engine().time();
 }
 
 void VideoSurface::Stop() {
@@ -266,7 +266,7 @@ void VideoSurface::Stop() {
 
 void VideoSurface::Update() {
   if (!playing_ || !decoder_ || decoder_->failed()) return;
-  double t = engine().timeD() - startedAt_;
+  double t = engine().time() - startedAt_;
   if (!looping && decoder_->duration() > 0 && t >= decoder_->duration()) return;
   if (auto f = decoder_->TakeFrame(t, waitForFrames && decoder_->prepared())) {
     frame_ = std::move(f);

@@ -240,11 +240,11 @@ TEST_F(BreakersAndBalls, EnemyStaysAtScaleOneAndAddsAHalfScalePieceEveryTwoSecon
   FramesUntil([&] { return Count("enemy_spawn") > 0; }, 3);
   eng::GameObject* enemy = engine->FindObject("enemy");
   ASSERT_NE(enemy, nullptr);
-  float firstSpawn = engine->time();
+  float firstSpawn = engine->sceneTime();
   std::set<std::pair<std::uint32_t, std::uint32_t>> seen;  // slots are reused: keep generations
   int added = 0;
   // Every new enemy ring is half its template's (4, 6, 4) at its first frame.
-  while (engine->time() < firstSpawn + 9.9f) {
+  while (engine->sceneTime() < firstSpawn + 9.9f) {
     for (auto* p : World().transform().children()) {
       eng::SlotId id = p->handle().id();
       if (p->name() != "enemy ring" || !seen.insert({id.index, id.generation}).second) continue;

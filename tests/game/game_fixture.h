@@ -82,7 +82,7 @@ class GameFixture : public ::testing::Test {
   // Frames until pred holds, at most maxSeconds of game time; false if it never did.
   template <class P>
   bool FramesUntil(P&& pred, float maxSeconds = 30) {
-    float end = engine->time() + maxSeconds;
+    double end = engine->time() + maxSeconds;
     while (!pred()) {
       if (engine->time() > end) {
         ADD_FAILURE() << "condition not reached within " << maxSeconds << " s";

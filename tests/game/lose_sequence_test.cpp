@@ -75,15 +75,15 @@ TEST_F(LoseSequenceRun, UntouchedOfferCountsDownWithTheRingAndRestartsFiveSecond
     const char* digit;
   };
   for (Case c : {Case{0.5f, "5"}, Case{1.5f, "4"}, Case{2.5f, "3"}, Case{3.5f, "2"}, Case{4.5f, "1"}}) {
-    FramesUntil([&] { return engine->time() >= start + c.after; });
+    FramesUntil([&] { return engine->sceneTime() >= start + c.after; });
     EXPECT_EQ(digits->text(), c.digit) << c.after;
-    float remaining = Lose().ReviveOfferStayTimer() - engine->time();
+    float remaining = Lose().ReviveOfferStayTimer() - engine->sceneTime();
     EXPECT_FLOAT_EQ(ring->fillAmount, remaining / 5.0f) << c.after;
     EXPECT_NEAR(ring->fillAmount, 1.0f - c.after / 5.0f, 0.01f) << c.after;
   }
   EXPECT_EQ(Count("restart"), 0);
   FramesUntil([&] { return Count("restart") > 0; });
-  EXPECT_NEAR(engine->time() - start, 5.0f, 0.05f);
+  EXPECT_NEAR(engine->sceneTime() - start, 5.0f, 0.05f);
   EXPECT_EQ(Starting("countdown"), (std::vector<std::string>{"countdown digit=5", "countdown digit=4",
                                                               "countdown digit=3", "countdown digit=2",
                                                               "countdown digit=1", "countdown digit=0"}));
@@ -108,7 +108,7 @@ TEST_F(LoseSequenceRun, PressingThePanelDoesNotStopTheCountdown) {
   EXPECT_EQ(provider->shows, 1);
   EXPECT_TRUE(Lose().IsOfferingRevive());
   FramesUntil([&] { return Count("restart") > restartsBefore; });
-  EXPECT_NEAR(engine->time() - start, 5.0f, 0.05f) << "the offer ran out as if never pressed";
+  EXPECT_NEAR(engine->sceneTime() - start, 5.0f, 0.05f) << "the offer ran out as if never pressed";
   EXPECT_EQ(Count("countdown digit=1"), 1);
 }
 
@@ -123,9 +123,9 @@ TEST_F(LoseSequenceRun, WatchedVideoRevivesAndASecondDeathShowsThePlainMessage) 
   EXPECT_FALSE(gm().GetPlayerDead());
   EXPECT_TRUE(gm().GetPaused());
   FramesUntil([&] { return Count("ad event=closed") > 0; });
-  const float closedAt = engine->time();
+  const float closedAt = engine->sceneTime();
   FramesUntil([&] { return !gm().GetPaused(); });
-  EXPECT_NEAR(engine->time() - closedAt, 1.5f, 0.05f) << "the field moves 1.5 s after the video";
+  EXPECT_NEAR(engine->sceneTime() - closedAt, 1.5f, 0.05f) << "the field moves 1.5 s after the video";
   Seconds(8);
   EXPECT_EQ(Count("restart"), 0) << "the countdown did not outlive the revive";
 

@@ -199,9 +199,9 @@ class RowsLeavingUnscored : public GameFixture, public ::testing::WithParamInter
     StartPlaying();
     const Level& record = Levels()[static_cast<std::size_t>(level)];
     float limit = static_cast<float>(record.Waves() + 4) * gm().GetSpawnWallDelaySecs() + 5.0f;
-    float end = engine->time() + limit;
+    float end = engine->sceneTime() + limit;
     std::vector<eng::ObjectHandle> broken;
-    while (!gm().GetLevelComplete() && engine->time() < end) {
+    while (!gm().GetLevelComplete() && engine->sceneTime() < end) {
       auto pieces = World().transform().children();
       for (auto* piece : pieces) {
         eng::ObjectHandle h = piece->handle();

@@ -1,4 +1,5 @@
 // Level start, the spawn clock, spawning and colouring of waves.
+#include <algorithm>
 #include <cmath>
 
 #include "arena/piece_life.h"
@@ -24,7 +25,7 @@ float Yaw(const eng::GameObject& o) { return o.transform().localEulerAngles().y;
 
 TEST_F(WaveLoop, StartScreenWaitsThenWavesComeAtTheLevelsRhythm) {
   Boot(0);
-  float levelStart = engine->time();
+  float levelStart = engine->sceneTime();
   EXPECT_FALSE(gm().enabled()) << "the start screen spawns nothing";
   Seconds(1);
   EXPECT_EQ(gm().GetWave(), 0);
@@ -35,9 +36,9 @@ TEST_F(WaveLoop, StartScreenWaitsThenWavesComeAtTheLevelsRhythm) {
   ASSERT_TRUE(gm().enabled());
   // Level 0: base 0.6 at speed 0.25 is 2.4 s between waves, the first one delay in.
   EXPECT_FLOAT_EQ(gm().GetSpawnWallDelaySecs(), 2.4f);
-  while (gm().GetWave() == 0 && engine->time() < levelStart + 5) Frame();
+  while (gm().GetWave() == 0 && engine->sceneTime() < levelStart + 5) Frame();
   // The first wave comes one delay after the level was set up.
-  EXPECT_NEAR(engine->time() - levelStart, 2.4f, 1.5f / 60.0f);
+  EXPECT_NEAR(engine->sceneTime() - levelStart, 2.4f, 1.5f / 60.0f);
   auto pieces = Pieces(World());
   ASSERT_EQ(pieces.size(), 3u);
   // Row ". . . w w w . .": sectors 3, 4, 5 turned by 45 degrees each.
@@ -66,11 +67,11 @@ TEST_F(WaveLoop, EmptyRowUsesASlotAndTheClockStopsAfterTheLastRow) {
   // Walk the waves: each row, empty or not, takes one delay.
   std::vector<float> spawnTimes;
   int lastWave = 0;
-  float t0 = engine->time();
-  while (gm().GetWave() < level.Waves() && engine->time() < t0 + 60) {
+  float t0 = engine->sceneTime();
+  while (gm().GetWave() < level.Waves() && engine->sceneTime() < t0 + 60) {
     Frame();
     if (gm().GetWave() != lastWave) {
-      spawnTimes.push_back(engine->time());
+      spawnTimes.push_back(engine->sceneTime());
       lastWave = gm().GetWave();
     }
   }
@@ -95,9 +96,47 @@ TEST_F(WaveLoop, PauseHoldsTheClockAndTheNextWaveComesAFullDelayAfterResume) {
   Seconds(10);
   EXPECT_EQ(gm().GetWave(), 0);
   gm().ResumeGame();
-  float resumed = engine->time();
+  float resumed = engine->sceneTime();
   FramesUntil([&] { return gm().GetWave() > 0; });
-  EXPECT_NEAR(engine->time() - resumed, delay, 2.0f / 60.0f);
+  EXPECT_NEAR(engine->sceneTime() - resumed, delay, 2.0f / 60.0f);
+}
+
+class LongRun : public GameFixture {
+ protected:
+  // Everything level 89 does from the press of start to its last wave, each line with its frame
+  // counted from the press, on a fresh store and a game clock that reads `clockAtBoot` seconds
+  // when the scene loads, as after hours of play.
+  std::vector<std::string> PlayLevelAt(double clockAtBoot) {
+    prefs.reset();
+    beforeScene = [clockAtBoot](eng::Engine& e) {
+      e.clock().time += clockAtBoot;
+      e.clock().unscaledTime += clockAtBoot;
+    };
+    Boot(89);
+    DisarmArms();
+    StartPlaying();
+    std::vector<std::string> played;
+    events.clear();
+    for (int frame = 1; frame <= 60 * 120 && !gm().GetWaitingForNextLevel(); ++frame) {
+      Frame();
+      for (auto& e : events) played.push_back(std::to_string(frame) + " " + e);
+      events.clear();
+    }
+    return played;
+  }
+};
+
+TEST_F(LongRun, ALevelHoursIntoARunPlaysOnTheFramesOfAFreshStart) {
+  const auto reference = PlayLevelAt(0);
+  ASSERT_EQ(std::count_if(reference.begin(), reference.end(),
+                          [](const std::string& l) { return l.find(" wave wave=") != std::string::npos; }),
+            Levels()[89].Waves());
+  for (double clock : {2000.37, 5 * 3600.0 + 0.21, 30 * 3600.0}) {
+    const auto played = PlayLevelAt(clock);
+    ASSERT_EQ(played.size(), reference.size()) << "clock " << clock;
+    for (std::size_t i = 0; i < played.size(); ++i)
+      ASSERT_EQ(played[i], reference[i]) << "clock " << clock << ", line " << i;
+  }
 }
 
 TEST_F(WaveLoop, PiecesTakeTheRingColourUnbreakableGreyAndFingerDownDarkens) {

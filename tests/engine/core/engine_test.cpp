@@ -220,7 +220,7 @@ TEST(Clock, TimeScaleZeroStopsGameTimeAndPhysics) {
   e.Frame(kDt);
   e.SetTimeScale(0);
   log.clear();
-  float t = e.time();
+  double t = e.time();
   for (int i = 0; i < 5; ++i) e.Frame(kDt);
   EXPECT_EQ(e.time(), t);
   EXPECT_EQ(std::count(log.begin(), log.end(), "o.FixedUpdate"), 0);

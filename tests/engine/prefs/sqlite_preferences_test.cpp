@@ -242,10 +242,24 @@ TEST_F(SqlitePreferencesTest, StoredValuesOfOtherShapesReadAsDefaults) {
   EXPECT_EQ(store->GetInt("Good", 0), 5);
   EXPECT_TRUE(errors_.empty());
   ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_NE(warnings_[0].find("ignored 5"), std::string::npos) << warnings_[0];
+  EXPECT_NE(warnings_[0].find("removed 5"), std::string::npos) << warnings_[0];
 
   store->SetInt("Big", 7);
   EXPECT_EQ(store->GetInt("Big", 0), 7);
+  store.reset();
+
+  // Said once: they are gone from the file, so the next start is silent and reads the defaults.
+  warnings_.clear();
+  store = Open();
+  EXPECT_TRUE(warnings_.empty()) << warnings_[0];
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(store->GetInt("Big", 0), 7);
+  EXPECT_EQ(store->GetInt("Good", 0), 5);
+  for (const char* key : {"Negative", "Real", "Blob", "Null"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(store->HasKey(key));
+    EXPECT_EQ(FileValue(file_, key), std::nullopt);
+  }
 }
 
 struct UnusableFile {
