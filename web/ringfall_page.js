@@ -17,15 +17,25 @@
   document.addEventListener('gesturestart', function (e) { e.preventDefault(); });
   document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
 
-  var saving = false, again = false;
+  // A store's journal can come and go while the files are copied out (the
+  // analytics store writes from a thread of its own), which fails that copy:
+  // it is tried again a moment later, and only a run of failures is an error.
+  var saving = false, again = false, failures = 0;
   function save() {
     if (!window.FS || !stats.storeLoaded) return;
     if (saving) { again = true; return; }
     saving = true;
     FS.syncfs(false, function (err) {
       saving = false;
-      if (err) { stats.saveErrors++; console.error('ringfall: saving progress failed: ' + err); }
-      else stats.saves++;
+      if (err) {
+        failures++;
+        if (failures <= 5) { setTimeout(save, 100 * failures); return; }
+        stats.saveErrors++;
+        console.error('ringfall: saving progress failed: ' + err);
+      } else {
+        stats.saves++;
+      }
+      failures = 0;
       if (again) { again = false; save(); }
     });
   }
