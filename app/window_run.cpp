@@ -121,7 +121,7 @@ std::unique_ptr<SDL_Window, WindowCloser> OpenWindow(std::optional<WindowSize> s
 }
 
 constexpr auto kIdleAfter = std::chrono::milliseconds(1500);
-constexpr int kIdleFrameRate = 10;
+constexpr int kIdleFrameRate = 8;
 
 bool IsPlayerInput(const SDL_Event& ev) {
   switch (ev.type) {
