@@ -3,15 +3,8 @@
 # paths and checks that the field turned by exactly the angle the pointer swept
 # around the arena centre.
 set -euo pipefail
-bin=$(realpath "$1")
-for tool in xvfb-run xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool not found; skipping"
-    exit 77
-  fi
-done
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/window_lib.sh"
+window_test_setup "$1"
 cat > "$dir/s.scn" <<'SCN'
 0.3 press start
 0.5 press hint
@@ -19,11 +12,7 @@ cat > "$dir/s.scn" <<'SCN'
 SCN
 # The window is half the reference size: the arena centre is at (180, 320).
 cat > "$dir/drive.sh" <<'DRIVE'
-set -eu
-"$1" --data-dir "$2/data" --scenario "$2/s.scn" --trace "$2/trace.jsonl" --window-size 360x640 &
-game=$!
-wid=$(xdotool search --sync --name '^Ringfall$' | head -1)
-sleep 1.2
+start_game
 drag() {  # drag X0 Y0 X1 Y1 ...: press on the first point, move through the rest, release
   xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
   shift 2
@@ -41,11 +30,9 @@ drag 280 270 $(for y in $(seq 272 2 370); do echo 280 "$y"; done)
 drag $(awk 'BEGIN { for (a = -30; a <= 30; a++) printf "%d %d ", 180 + 100 * cos(a * 3.14159265 / 180) + 0.5, 320 + 100 * sin(a * 3.14159265 / 180) + 0.5 }')
 # Straight across below the centre, from the lower left to the lower right.
 drag $(for x in $(seq 90 6 270); do echo "$x" 450; done)
-kill "$game" 2>/dev/null || true
-wait "$game" 2>/dev/null || true
+stop_game
 DRIVE
-cd "$dir"
-SDL_AUDIODRIVER=dummy timeout 90 xvfb-run -a -s "-screen 0 800x1400x24" bash drive.sh "$bin" "$dir" >/dev/null 2>&1 || true
+run_drive
 # For each drag: the pointer's angle around the centre from its first reading
 # (the press, as traced) to its last point, against the field's turn from
 # before the press to before the next one. Every path sweeps one way only.
