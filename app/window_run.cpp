@@ -9,6 +9,7 @@
 
 #include "app/run_modes.h"
 #include "app/stop_signal.h"
+#include "app/window_frame.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
@@ -146,20 +147,6 @@ bool InPlay(eng::Engine& e) {
   return gm && gm->enabled() && !gm->GetPaused();
 }
 
-// Window pixels to drawing pixels (HiDPI).
-void MapPointer(eng::Engine& e, SDL_Window* window) {
-  auto* render = e.FindContext<eng::RenderSystem>();
-  if (!render) return;
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
-  if (ww <= 0 || wh <= 0) return;
-  eng::PointerMapping m;
-  m.scale = {static_cast<float>(render->width()) / static_cast<float>(ww),
-             static_cast<float>(render->height()) / static_cast<float>(wh)};
-  m.windowSize = {static_cast<float>(ww), static_cast<float>(wh)};
-  eng::Input::Of(e).SetPointerMapping(m);
-}
-
 }  // namespace
 
 int RunWindow(Session& s, std::optional<WindowSize> size) {
@@ -191,11 +178,7 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
       eng::Engine& e = *s.run().engine();
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
         if (auto* render = e.FindContext<eng::RenderSystem>()) render->ForceRedraw();
-      auto& ui = eng::UISystem::Of(e);
-      // Typed text goes through the input driver, so a record keeps it.
-      if (ev.type == SDL_TEXTINPUT) s.input().Text(ev.text.text, false);
-      if (ev.type == SDL_KEYDOWN && ui.focusedField() && ev.key.keysym.sym == SDLK_BACKSPACE)
-        ui.HandleKey(eng::EditKey::Backspace);
+      HandleTyping(s, ev);
       if (s.input().recording() && pointer.Handle(ev)) continue;
       eng::Input::Of(e).HandleSdlEvent(ev);
     }
@@ -210,10 +193,7 @@ int RunWindow(Session& s, std::optional<WindowSize> size) {
     if (!s.scripted() && std::chrono::steady_clock::now() - lastInput > kIdleAfter && !InPlay(*s.run().engine()))
       target = std::min(target, kIdleFrameRate);
     double period = 1.0 / target;
-    // A frame close to the target period counts as exactly one period, so each
-    // frame gets exactly one physics step and the field follows the finger.
-    if (std::fabs(dt - period) < period * 0.25) dt = period;
-    if (dt > 0.1) dt = 0.1;  // a stall (window drag, breakpoint) is not a leap in game time
+    dt = FrameDelta(dt, period);
     s.SetClock(static_cast<double>(now) / static_cast<double>(freq) - runStart);
     s.StepFrame(static_cast<float>(dt));
     if (s.scripted() && s.Done()) break;

@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/session.h"
+#include "app/window_frame.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/prefs/preferences.h"
@@ -67,35 +68,17 @@ void SaveIfChanged(Page& page) {
   EM_ASM({ if (Module.ringfallSave) Module.ringfallSave(); });
 }
 
-// Window pixels to drawing pixels: the canvas holds device pixels.
-void MapPointer(eng::Engine& e, SDL_Window* window) {
-  auto* render = e.FindContext<eng::RenderSystem>();
-  if (!render) return;
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
-  if (ww <= 0 || wh <= 0) return;
-  eng::PointerMapping m;
-  m.scale = {static_cast<float>(render->width()) / static_cast<float>(ww),
-             static_cast<float>(render->height()) / static_cast<float>(wh)};
-  m.windowSize = {static_cast<float>(ww), static_cast<float>(wh)};
-  eng::Input::Of(e).SetPointerMapping(m);
-}
-
 void Frame(void* arg) {
   Page& page = *static_cast<Page*>(arg);
   rf::app::Session& s = *page.session;
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     eng::Engine& e = *s.run().engine();
-    auto& ui = eng::UISystem::Of(e);
-    if (ev.type == SDL_TEXTINPUT) ui.HandleTextInput(ev.text.text);
-    if (ev.type == SDL_KEYDOWN && ui.focusedField()) {
-      if (ev.key.keysym.sym == SDLK_BACKSPACE) ui.HandleKey(eng::EditKey::Backspace);
-      if (ev.key.keysym.sym == SDLK_RETURN) ui.HandleKey(eng::EditKey::Enter);
-    }
+    // Enter reaches the field through the engine's input, as on the desktop.
+    HandleTyping(s, ev);
     eng::Input::Of(e).HandleSdlEvent(ev);
   }
-  MapPointer(*s.run().engine(), page.window);
+  rf::app::MapPointer(*s.run().engine(), page.window);
   if (page.scripted) {
     // Frames of the fixed clock back to back for a share of the browser's frame:
     // how many fit changes nothing in the run, only how soon it ends.
@@ -119,10 +102,7 @@ void Frame(void* arg) {
   const double now = emscripten_get_now();
   double dt = (now - page.last) / 1000.0;
   page.last = now;
-  const double period = 1.0 / std::max(1, s.run().engine()->clock().targetFrameRate);
-  // As on the desktop: a frame near the period is exactly one period, a stall is no leap.
-  if (std::abs(dt - period) < period * 0.25) dt = period;
-  dt = std::clamp(dt, 0.0, 0.1);
+  dt = rf::app::FrameDelta(dt, 1.0 / std::max(1, s.run().engine()->clock().targetFrameRate));
   s.SetClock((now - page.started) / 1000.0);
   s.StepFrame(static_cast<float>(dt));
   if (page.tracing) s.trace().Flush();
