@@ -11,21 +11,13 @@
 
 #include "engine/core/engine.h"
 #include "services/analytics.h"
+#include "tests/services/loopback_socket.h"
 
 namespace {
 
 struct HangingEndpoint {
-  HangingEndpoint() {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    ::listen(fd, 64);  // the kernel accepts; nobody ever reads or answers
-  }
+  // The kernel accepts; nobody ever reads or answers.
+  HangingEndpoint() { fd = rf::testing::ListenOnLoopback(64, port); }
   ~HangingEndpoint() { ::close(fd); }
   int fd = -1;
   int port = 0;

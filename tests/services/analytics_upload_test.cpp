@@ -19,6 +19,7 @@
 
 #include "services/analytics_store.h"
 #include "services/analytics_uploader.h"
+#include "tests/services/loopback_socket.h"
 
 namespace rf {
 namespace {
@@ -30,15 +31,7 @@ enum class Answer { Accept, Refuse, Hang };
 class LoopbackServer {
  public:
   LoopbackServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 16);
+    fd_ = testing::ListenOnLoopback(16, port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackServer() {
@@ -222,16 +215,10 @@ TEST_F(AnalyticsUpload, KillDuringUploadLosesNothingStored) {
   // An endpoint that takes the connection and never answers. The test takes
   // it on its own thread, so no other thread is running when it forks (a
   // fork from a threaded process can leave the child's allocator locked).
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  int fd = testing::ListenOnLoopback(4, port);
   ASSERT_GE(fd, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/events";
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/events";
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
