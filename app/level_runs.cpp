@@ -32,10 +32,18 @@ int RunLevels(Session& s, LevelRange range) {
   const std::filesystem::path dataDir = s.run().dataDir();  // each run below moves to a level folder
   const float dt = s.nominalDt();
   int failures = 0;
-  // For scripts/bench: the wall-clock cost of every frame, in microseconds.
+  // For scripts/bench: the wall-clock cost of every frame and of the player's
+  // share of it, then of each level's set-up and tear-down, in microseconds.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameTimes(nullptr, &std::fclose);
   if (const char* path = std::getenv("RINGFALL_FRAME_TIMES")) frameTimes.reset(std::fopen(path, "w"));
+  using Clock = std::chrono::steady_clock;
+  auto note = [&](const char* what, Clock::duration d) {
+    if (frameTimes)
+      std::fprintf(frameTimes.get(), "%s %lld\n", what,
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(d).count()));
+  };
   for (int index = range.first; index <= range.last; ++index) {
+    const auto bootStart = Clock::now();
     PrefList prefs{{std::string(prefs::CurrentLevel), index}, {std::string(prefs::CurrentScore), 0}};
     std::string error;
     auto dir = folders.Make("level-" + std::to_string(index), prefs, error);
@@ -49,15 +57,18 @@ int RunLevels(Session& s, LevelRange range) {
     s.UseAutoplay(settings);
     if (!s.BeginRun(*dir)) return 1;
     s.input().BeginRun(prefs);
+    note("boot", Clock::now() - bootStart);
     do {
       s.SetClock(static_cast<double>(s.frames()) * static_cast<double>(dt));
-      auto before = std::chrono::steady_clock::now();
+      const auto before = Clock::now();
+      const auto planned = s.planningTime();
       s.StepFrame(dt);
       if (frameTimes) {
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
-        std::fprintf(frameTimes.get(), "%lld\n", static_cast<long long>(us.count()));
+        auto us = [](auto d) { return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(d).count()); };
+        std::fprintf(frameTimes.get(), "%lld %lld\n", us(Clock::now() - before), us(s.planningTime() - planned));
       }
     } while (!s.Done() && !StopSignal());
+    const auto shutdownStart = Clock::now();
     if (StopSignal()) {
       s.EndRun();
       FreshFolders::Remove(*dir);
@@ -72,6 +83,7 @@ int RunLevels(Session& s, LevelRange range) {
     s.EndRun();
     KeepAnalytics(*dir, dataDir);
     FreshFolders::Remove(*dir);
+    note("shutdown", Clock::now() - shutdownStart);
     std::cout << LevelResultJson(r) << std::endl;
   }
   folders.RemoveAll();

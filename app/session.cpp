@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <type_traits>
 
@@ -134,7 +135,11 @@ void Session::StepFrame(float dt) {
     }
     if (requests_.quit) return;
     scenario_.AdvanceTurn(clock_, input_);
-    if (autoplay_) autoplay_->Act(*run_.engine(), *hands_);
+    if (autoplay_) {
+      const auto before = std::chrono::steady_clock::now();
+      autoplay_->Act(*run_.engine(), *hands_);
+      planning_ += std::chrono::steady_clock::now() - before;
+    }
   }
   RunFrame(dt);
   ++frames_;

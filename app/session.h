@@ -3,6 +3,7 @@
 // and what drives that input (a scenario, the built-in player or a record),
 // the screenshots asked for, and when the run is done. The run modes
 // (run_modes.h) decide how often a frame comes and how long it is.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -54,6 +55,9 @@ class Session {
   void SetClock(double seconds) { clock_ = seconds; }
   std::uint64_t frames() const { return frames_; }
   std::uint64_t steps() const { return steps_; }
+  // Wall-clock time the built-in player has spent choosing its moves, for the
+  // benchmark's split of a run's cost.
+  std::chrono::nanoseconds planningTime() const { return planning_; }
   bool scripted() const { return !scenario_.empty(); }
   void Quit() { requests_.quit = true; }
   bool quitting() const { return requests_.quit; }
@@ -82,6 +86,7 @@ class Session {
   double clock_ = 0;
   std::uint64_t frames_ = 0;
   std::uint64_t steps_ = 0;  // StepFrame calls in this run
+  std::chrono::nanoseconds planning_{0};
 };
 
 }  // namespace rf::app

@@ -201,6 +201,7 @@ void Engine::RemoveObjectNow(GameObject& obj) {
     MarkDestroy(*ch);
   }
   obj.transform_.children_.clear();
+  Transform::Moved();
   for (auto* c : comps) {
     auto& slot = comps_[c->id_.index];
     slot.comp = nullptr;

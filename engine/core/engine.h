@@ -3,6 +3,7 @@
 // their fixed moments, handles, scenes, the clock and delayed calls. One
 // Engine is one running game: everything process-wide hangs off it, so a
 // simulated app restart is simply a new Engine.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,9 +78,18 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Moved();
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    Moved();
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Moved();
+  }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
 
@@ -119,12 +129,20 @@ class Transform {
  private:
   friend class Engine;
   friend class GameObject;
+  // Any change to any transform anywhere outdates every cached world matrix:
+  // cheap to keep right, and between changes (a physics step, a draw) each
+  // matrix of the hierarchy is built once instead of once per descendant.
+  static void Moved() { epoch_.fetch_add(1, std::memory_order_relaxed); }
+  static inline std::atomic<std::uint64_t> epoch_{1};
+
   GameObject& owner_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  mutable Mat4 world_{};
+  mutable std::uint64_t worldEpoch_ = 0;
 };
 
 class Component {

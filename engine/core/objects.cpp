@@ -17,8 +17,12 @@ Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : n
 Transform& Transform::GetChild(std::size_t i) const { return children_.at(i)->transform_; }
 
 Mat4 Transform::localToWorld() const {
-  Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->transform_.localToWorld() * local : local;
+  const std::uint64_t now = epoch_.load(std::memory_order_relaxed);
+  if (worldEpoch_ == now) return world_;
+  const Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+  world_ = parent_ ? parent_->transform_.localToWorld() * local : local;
+  worldEpoch_ = now;
+  return world_;
 }
 
 Vec3 Transform::position() const {
@@ -31,10 +35,12 @@ Quat Transform::rotation() const {
 
 void Transform::SetPosition(Vec3 p) {
   localPosition_ = parent_ ? parent_->transform_.InverseTransformPoint(p) : p;
+  Moved();
 }
 
 void Transform::SetRotation(Quat q) {
   localRotation_ = parent_ ? (parent_->transform_.rotation().Inverse() * q).Normalized() : q.Normalized();
+  Moved();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -67,6 +73,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   bool wasActive = owner_.activeInHierarchy();
   if (parent_) std::erase(parent_->transform_.children_, &owner_);
   parent_ = np;
+  Moved();
   if (np) np->transform_.children_.push_back(&owner_);
   if (worldPositionStays) {
     SetPosition(wp);

@@ -41,9 +41,37 @@ struct WorldPart {
   b2AABB fat{};  // what the proxy was given
   bool circle = false;
   b2CircleShape c;
-  b2PolygonShape p;
   b2AABB box;
-  const b2Shape* shape() const { return circle ? static_cast<const b2Shape*>(&c) : &p; }
+  // Most parts are never tested against another shape, only boxed: a
+  // polygon's winding and normals are settled the first time it is.
+  const b2Shape* shape() const {
+    if (circle) return &c;
+    if (!settled) Settle();
+    return &p;
+  }
+  void SetPolygonCorners() { settled = false; }
+  b2PolygonShape& polygon() { return p; }
+
+ private:
+  void Settle() const {
+    settled = true;
+    const int n = p.m_count;
+    b2Vec2* v = p.m_vertices;
+    float area2 = 0;
+    for (int i = 0; i < n; ++i) area2 += b2Cross(v[i], v[(i + 1) % n]);
+    // A mirroring transform turns the winding round; Box2D wants it counter-clockwise.
+    if (area2 < 0) std::reverse(v, v + n);
+    b2Vec2 centroid(0, 0);
+    for (int i = 0; i < n; ++i) {
+      b2Vec2 edge = v[(i + 1) % n] - v[i];
+      p.m_normals[i] = b2Cross(edge, 1.0f);
+      p.m_normals[i].Normalize();
+      centroid += v[i];
+    }
+    p.m_centroid = (1.0f / static_cast<float>(n)) * centroid;
+  }
+  mutable b2PolygonShape p;
+  mutable bool settled = true;
 };
 
 }  // namespace
@@ -153,24 +181,22 @@ struct PhysicsWorld::Impl {
       out.circle = true;
       out.c.m_p = c;
       out.c.m_radius = std::sqrt(r2);
+      out.c.ComputeAABB(&out.box, Identity(), 0);
       return;
     }
-    float area2 = 0;
-    for (int i = 0; i < n; ++i) area2 += b2Cross(v[i], v[(i + 1) % n]);
-    // A mirroring transform turns the winding round; Box2D wants it counter-clockwise.
-    if (area2 < 0) std::reverse(v, v + n);
     out.circle = false;
-    b2PolygonShape& p = out.p;
+    b2PolygonShape& p = out.polygon();
     p.m_count = n;
-    b2Vec2 centroid(0, 0);
+    b2Vec2 lower = v[0], upper = v[0];
     for (int i = 0; i < n; ++i) {
       p.m_vertices[i] = v[i];
-      b2Vec2 edge = v[(i + 1) % n] - v[i];
-      p.m_normals[i] = b2Cross(edge, 1.0f);
-      p.m_normals[i].Normalize();
-      centroid += v[i];
+      lower = b2Min(lower, v[i]);
+      upper = b2Max(upper, v[i]);
     }
-    p.m_centroid = (1.0f / static_cast<float>(n)) * centroid;
+    out.SetPolygonCorners();
+    const b2Vec2 r(p.m_radius, p.m_radius);
+    out.box.lowerBound = lower - r;
+    out.box.upperBound = upper + r;
   }
 
   // Brings the entry's world shape up to its collider's transform; false
@@ -200,10 +226,10 @@ struct PhysicsWorld::Impl {
         wp.circle = true;
         wp.c.m_p.Set(w.x * kToBox2D, w.z * kToBox2D);
         wp.c.m_radius = lp.radius * circleScale * kToBox2D;
+        wp.c.ComputeAABB(&wp.box, Identity(), 0);
       } else {
         SetPolygon(wp, lp.points, m);
       }
-      wp.shape()->ComputeAABB(&wp.box, Identity(), 0);
       box.Combine(wp.box);
     }
     if (!Finite(box) || !std::isfinite(e.planeY)) {

@@ -311,6 +311,52 @@ TEST(Transform, WorldAndLocalAgreeUnderARotatedScaledParent) {
   EXPECT_NEAR(arm.transform().forward().x, -1, 1e-5);
 }
 
+// World matrices are cached between changes: a grandchild read once must
+// follow every kind of change further up its chain.
+TEST(Transform, CachedWorldFollowsEveryChangeAbove) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& top, GameObject& mid, GameObject& other)> change;
+  };
+  const Case cases[] = {
+      {"local position", [](GameObject& top, GameObject&, GameObject&) { top.transform().SetLocalPosition({5, 0, 0}); }},
+      {"local rotation",
+       [](GameObject& top, GameObject&, GameObject&) { top.transform().SetLocalRotation(eng::Quat::Euler(0, 90, 0)); }},
+      {"local scale", [](GameObject&, GameObject& mid, GameObject&) { mid.transform().SetLocalScale({3, 3, 3}); }},
+      {"world position", [](GameObject&, GameObject& mid, GameObject&) { mid.transform().SetPosition({0, 0, -2}); }},
+      {"new parent", [](GameObject&, GameObject& mid, GameObject& other) { mid.transform().SetParent(&other.transform()); }},
+      {"moved to the root", [](GameObject&, GameObject& mid, GameObject&) { mid.transform().SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    GameObject& top = e.CreateObject("top");
+    top.transform().SetLocalPosition({1, 0, 0});
+    GameObject& mid = e.CreateObject("mid", &top.transform());
+    mid.transform().SetLocalPosition({0, 0, 1});
+    GameObject& leaf = e.CreateObject("leaf", &mid.transform());
+    leaf.transform().SetLocalPosition({0, 0, 1});
+    GameObject& other = e.CreateObject("other");
+    other.transform().SetLocalPosition({0, 7, 0});
+    const eng::ObjectHandle leafHandle = leaf.handle();
+    const eng::Vec3 before = leaf.transform().position();
+    c.change(top, mid, other);
+    GameObject* still = leafHandle.Get();
+    ASSERT_NE(still, nullptr);
+    // What a fresh walk up the chain gives, with nothing cached.
+    eng::Mat4 expected = eng::Mat4::TRS(still->transform().localPosition(), still->transform().localRotation(),
+                                        still->transform().localScale());
+    for (eng::Transform* t = still->transform().parent(); t; t = t->parent())
+      expected = eng::Mat4::TRS(t->localPosition(), t->localRotation(), t->localScale()) * expected;
+    const eng::Vec3 now = still->transform().position();
+    const eng::Vec3 want = expected.MultiplyPoint({0, 0, 0});
+    EXPECT_NEAR(now.x, want.x, 1e-5);
+    EXPECT_NEAR(now.y, want.y, 1e-5);
+    EXPECT_NEAR(now.z, want.z, 1e-5);
+    EXPECT_GT((now - before).SqrLength(), 1e-6f) << "the change moved nothing; the case shows nothing";
+  }
+}
+
 TEST(Math, SignedAngleAndEulerRoundTrip) {
   struct Case {
     eng::Vec3 from, to;
