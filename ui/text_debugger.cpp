@@ -111,6 +111,9 @@ void ConsoleToggle::Update() {
   bool tracked = false;
   for (int i = 0; i < input.touchCount(); ++i) {
     const eng::Touch t = input.GetTouch(i);
+    // Only a new touch or the one held on the label can matter: a drag across
+    // the field is not looked up in the UI every frame.
+    if (t.phase != eng::TouchPhase::Began && t.fingerId != finger_) continue;
     eng::Graphic* hit = label ? ui.RaycastGraphic(t.position) : nullptr;
     const bool over = hit && &hit->gameObject() == label;
     if (t.phase == eng::TouchPhase::Began && over) {

@@ -81,6 +81,7 @@ void Engine::RegisterComponent(GameObject& obj, std::unique_ptr<Component> c) {
   raw->order_ = nextOrder_++;
   obj.components_.push_back(std::move(c));
   order_.push_back(raw);
+  ComponentsChanged();
   if (batchDepth_ > 0)
     batchWake_.push_back(raw);
   else if (obj.activeInHierarchy())
@@ -162,6 +163,7 @@ void Engine::MarkDestroy(GameObject& obj) {
 void Engine::Destroy(Component& c) {
   if (c.pendingDestroy_) return;
   c.pendingDestroy_ = true;
+  ComponentsChanged();
   // Removed with the end-of-frame pass: queue its object with a marker-free path.
   pendingComponentRemove_.push_back(&c);
 }
@@ -193,6 +195,7 @@ void Engine::RemoveObjectNow(GameObject& obj) {
     if (c->awoken_) c->OnDestroy();
     c->pendingDestroy_ = true;
   }
+  ComponentsChanged();
   if (obj.transform_.parent_) std::erase(obj.transform_.parent_->transform_.children_, &obj);
   obj.transform_.parent_ = nullptr;
   // Children added by callbacks during removal are detached to the root and destroyed next pass.
@@ -217,6 +220,7 @@ void Engine::RemoveObjectNow(GameObject& obj) {
   std::erase_if(pendingStart_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
   std::erase_if(batchWake_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
   std::erase_if(order_, [&](Component* p) { return p->owner_ == &obj; });
+  ComponentsChanged();
   dying.reset();
 }
 
@@ -242,6 +246,7 @@ void Engine::RemoveDestroyed() {
       std::erase(pendingStart_, c);
       std::erase(batchWake_, c);
       std::erase(order_, c);
+      ComponentsChanged();
       auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it != owner.components_.end()) owner.components_.erase(it);

@@ -424,6 +424,17 @@ class Engine {
   std::vector<ComponentSlot> comps_;
   std::vector<std::uint32_t> freeComps_;
   std::vector<Component*> order_;  // live components in creation order
+  // FindComponents answers by type, valid while findEpoch_ is unchanged: any
+  // component added or removed, any object's activity or parent changed.
+  struct Found {
+    std::uint64_t epoch = 0;
+    std::vector<void*> items;
+  };
+  mutable std::unordered_map<std::type_index, Found> found_;
+  std::uint64_t findEpoch_ = 1;
+  void ComponentsChanged() { ++findEpoch_; }
+  template <class T>
+  const std::vector<void*>& FoundOf() const;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> batchWake_;
   std::vector<GameObject*> pendingRemove_;
@@ -526,18 +537,31 @@ void GameObject::SendMessageUpwards(F&& fn) {
 
 template <class T>
 T* Engine::FindComponent() const {
-  for (auto* c : order_)
-    if (!c->pendingDestroy_ && c->gameObject().activeInHierarchy())
-      if (auto* t = dynamic_cast<T*>(c)) return t;
-  return nullptr;
+  const std::vector<void*>& found = FoundOf<T>();
+  return found.empty() ? nullptr : static_cast<T*>(found.front());
+}
+
+// Looked up every frame by systems (cameras, canvases); the answer only
+// changes when components come or go or objects change activity.
+template <class T>
+const std::vector<void*>& Engine::FoundOf() const {
+  Found& found = found_[std::type_index(typeid(T))];
+  if (found.epoch != findEpoch_) {
+    found.epoch = findEpoch_;
+    found.items.clear();
+    for (auto* c : order_)
+      if (!c->pendingDestroy_ && c->gameObject().activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) found.items.push_back(t);
+  }
+  return found.items;
 }
 
 template <class T>
 std::vector<T*> Engine::FindComponents() const {
+  const std::vector<void*>& found = FoundOf<T>();
   std::vector<T*> out;
-  for (auto* c : order_)
-    if (!c->pendingDestroy_ && c->gameObject().activeInHierarchy())
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  out.reserve(found.size());
+  for (void* t : found) out.push_back(static_cast<T*>(t));
   return out;
 }
 

@@ -74,6 +74,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->transform_.children_, &owner_);
   parent_ = np;
   Moved();
+  owner_.engine_->ComponentsChanged();
   if (np) np->transform_.children_.push_back(&owner_);
   if (worldPositionStays) {
     SetPosition(wp);
@@ -150,6 +151,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
+  engine_->ComponentsChanged();
   if (!active) {
     bool was = activeInHierarchy();
     if (was) engine_->DeactivateTree(*this);

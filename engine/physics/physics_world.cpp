@@ -22,7 +22,7 @@ constexpr float kWeldSq = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
 // Room a tree proxy leaves around its part (0.2 world units), so that shapes
 // creeping along (shrinking, turning with the world) stay in their proxy for
 // a number of steps instead of being reinserted every step.
-constexpr float kProxyMargin = 0.2f * kToBox2D;
+constexpr float kProxyMargin = 0.5f * kToBox2D;
 
 b2Transform Identity() {
   b2Transform xf;

@@ -311,6 +311,50 @@ TEST(Transform, WorldAndLocalAgreeUnderARotatedScaledParent) {
   EXPECT_NEAR(arm.transform().forward().x, -1, 1e-5);
 }
 
+// Lookups by type are kept between changes: each kind of change must show in
+// the next answer, in creation order.
+TEST(Lookup, FoundComponentsFollowEveryChange) {
+  struct Probe : eng::Component {};
+  struct Other : eng::Component {};
+  Engine e;
+  GameObject& a = e.CreateObject("a");
+  Probe& pa = a.AddComponent<Probe>();
+  GameObject& b = e.CreateObject("b");
+  b.AddComponent<Probe>();
+  GameObject& shelf = e.CreateObject("shelf");
+  shelf.SetActive(false);
+  GameObject* c = nullptr;
+  auto names = [&] {
+    std::string out;
+    for (Probe* p : e.FindComponents<Probe>()) out += p->gameObject().name();
+    Probe* first = e.FindComponent<Probe>();
+    EXPECT_EQ(first ? first->gameObject().name().substr(0, 1) : "", out.substr(0, 1));
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {"at first", [] {}, "ab"},
+      {"another type added", [&] { a.AddComponent<Other>(); }, "ab"},
+      {"one added", [&] { c = &e.CreateObject("c"); c->AddComponent<Probe>(); }, "abc"},
+      {"object deactivated", [&] { b.SetActive(false); }, "ac"},
+      {"object reactivated", [&] { b.SetActive(true); }, "abc"},
+      {"moved under an inactive parent", [&] { a.transform().SetParent(&shelf.transform()); }, "bc"},
+      {"moved back to the root", [&] { a.transform().SetParent(nullptr); }, "abc"},
+      {"component destroyed", [&] { e.Destroy(pa); }, "bc"},
+      {"object destroyed and removed", [&] { e.Destroy(*c); e.Frame(kDt); }, "b"},
+      {"inactive parent shown", [&] { b.transform().SetParent(&shelf.transform()); shelf.SetActive(true); }, "b"},
+      {"parent hidden again", [&] { shelf.SetActive(false); }, ""},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(names(), step.expected) << step.what;
+  }
+}
+
 // World matrices are cached between changes: a grandchild read once must
 // follow every kind of change further up its chain.
 TEST(Transform, CachedWorldFollowsEveryChangeAbove) {
