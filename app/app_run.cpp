@@ -53,13 +53,15 @@ bool AppRun::Boot() {
   e.Context<rf::AdSettings>().mode = ToProviderMode(ads_);
   auto& analytics = e.Context<rf::AnalyticsSettings>();
   analytics.storeFile = dataDir_ / "analytics.db";
+  analytics.scratchStore = durability_ == eng::Durability::Scratch;
   analytics.endpoint = services_.analyticsUrl;
   analytics.waitForCheck = setup_.headless;
   auto& services = e.Context<rf::ServiceSettings>();
   services.pushFails = services_.failure == ServiceFailure::PushFail;
   services.socialFails = services_.failure == ServiceFailure::SocialFail;
 
-  std::shared_ptr<eng::Preferences> prefs = eng::SqlitePreferences::Open(dataDir_ / "prefs.db", e.log());
+  std::shared_ptr<eng::Preferences> prefs =
+      eng::SqlitePreferences::Open(dataDir_ / "prefs.db", e.log(), std::chrono::milliseconds(1000), durability_);
   eng::Engine* ep = &e;
   prefs->onWrite = [ep](std::string_view key, const eng::PreferenceValue& value) {
     if (const int* i = std::get_if<int>(&value))

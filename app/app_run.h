@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/trace.h"
 #include "engine/core/engine.h"
+#include "engine/prefs/preferences.h"
 
 struct SDL_Window;
 
@@ -32,7 +33,11 @@ class AppRun {
   AppRun& operator=(const AppRun&) = delete;
 
   void SetWindow(SDL_Window* window) { setup_.window = window; }
-  void SetDataDir(std::filesystem::path dir) { dataDir_ = std::move(dir); }
+  // A scratch folder is thrown away after the run: its stores skip the disk syncs.
+  void SetDataDir(std::filesystem::path dir, eng::Durability durability = eng::Durability::Kept) {
+    dataDir_ = std::move(dir);
+    durability_ = durability;
+  }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   // The ads mode holds across restarts.
   void SetAds(AdsMode mode);
@@ -53,6 +58,7 @@ class AppRun {
   RunSetup setup_;
   TraceWriter& trace_;
   std::filesystem::path dataDir_;
+  eng::Durability durability_ = eng::Durability::Kept;
   AdsMode ads_ = AdsMode::Reward;
   ServiceOptions services_;
   std::unique_ptr<eng::Engine> engine_;

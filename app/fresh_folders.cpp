@@ -23,7 +23,8 @@ std::optional<fs::path> FreshFolders::Make(const std::string& name, const PrefLi
     return std::nullopt;
   }
   eng::Log log;
-  auto store = eng::SqlitePreferences::Open(dir / "prefs.db", log);
+  auto store = eng::SqlitePreferences::Open(dir / "prefs.db", log, std::chrono::milliseconds(1000),
+                                            eng::Durability::Scratch);
   for (const auto& [key, value] : prefs) {
     if (const int* i = std::get_if<int>(&value))
       store->SetInt(key, *i);

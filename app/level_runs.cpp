@@ -17,19 +17,30 @@ namespace {
 
 // A level's own folder goes, its analytics reports stay: they join the store
 // of the data folder the run was given, so --stats sees every level played.
-void KeepAnalytics(const std::filesystem::path& levelDir, const std::filesystem::path& dataDir) {
-  const auto from = levelDir / "analytics.db";
-  if (dataDir.empty() || !std::filesystem::exists(from)) return;
-  std::string error;
-  auto db = AnalyticsDb::Open(dataDir / "analytics.db", &error);
-  if (!db || !db->CopyFrom(from, &error)) std::cerr << "ringfall: analytics of " << levelDir << " not kept: " << error << "\n";
-}
+// That store stays open for the whole run, so it is synced once, not per level.
+class KeptAnalytics {
+ public:
+  explicit KeptAnalytics(const std::filesystem::path& dataDir) : dataDir_(dataDir) {}
+
+  void Keep(const std::filesystem::path& levelDir) {
+    const auto from = levelDir / "analytics.db";
+    if (dataDir_.empty() || !std::filesystem::exists(from)) return;
+    std::string error;
+    if (!db_) db_ = AnalyticsDb::Open(dataDir_ / "analytics.db", &error);
+    if (!db_ || !db_->CopyFrom(from, &error))
+      std::cerr << "ringfall: analytics of " << levelDir << " not kept: " << error << "\n";
+  }
+
+ private:
+  std::filesystem::path dataDir_;
+  std::unique_ptr<AnalyticsDb> db_;
+};
 
 }  // namespace
 
 int RunLevels(Session& s, LevelRange range) {
   const FreshFolders folders(s.run().dataDir(), "levels");
-  const std::filesystem::path dataDir = s.run().dataDir();  // each run below moves to a level folder
+  KeptAnalytics kept(s.run().dataDir());  // each run below moves to a level folder
   const float dt = s.nominalDt();
   int failures = 0;
   // For scripts/bench: the wall-clock cost of every frame and of the player's
@@ -55,7 +66,7 @@ int RunLevels(Session& s, LevelRange range) {
     settings.continueAfterWin = false;
     settings.retryAfterDeath = false;
     s.UseAutoplay(settings);
-    if (!s.BeginRun(*dir)) return 1;
+    if (!s.BeginRun(*dir, eng::Durability::Scratch)) return 1;
     s.input().BeginRun(prefs);
     note("boot", Clock::now() - bootStart);
     do {
@@ -81,7 +92,7 @@ int RunLevels(Session& s, LevelRange range) {
     r.busiest = s.autoplay()->busiest();
     if (!r.won) ++failures;
     s.EndRun();
-    KeepAnalytics(*dir, dataDir);
+    kept.Keep(*dir);
     FreshFolders::Remove(*dir);
     note("shutdown", Clock::now() - shutdownStart);
     std::cout << LevelResultJson(r) << std::endl;

@@ -18,7 +18,7 @@ int RunReplay(Session& s, const Replay& replay) {
       return 1;
     }
     s.PlayRecord(&run);
-    if (!s.BeginRun(*dir)) return 1;
+    if (!s.BeginRun(*dir, eng::Durability::Scratch)) return 1;
     // A record ends at its quit, whatever step its end line names.
     while (s.steps() < run.steps && !s.quitting() && !StopSignal()) {
       const float dt = s.RecordedFrameTime();

@@ -80,8 +80,8 @@ float Session::RecordedFrameTime() const {
   return dt;
 }
 
-bool Session::BeginRun(const std::filesystem::path& dataDir) {
-  run_.SetDataDir(dataDir);
+bool Session::BeginRun(const std::filesystem::path& dataDir, eng::Durability durability) {
+  run_.SetDataDir(dataDir, durability);
   frames_ = steps_ = 0;
   clock_ = 0;
   requests_.quit = false;

@@ -47,7 +47,7 @@ class Session {
   float RecordedFrameTime() const;
 
   // A run from its first frame on this data folder; false when it cannot boot.
-  bool BeginRun(const std::filesystem::path& dataDir);
+  bool BeginRun(const std::filesystem::path& dataDir, eng::Durability durability = eng::Durability::Kept);
   void EndRun() { run_.Shutdown(); }
 
   // The run's own clock: game frames times the nominal frame time headless,

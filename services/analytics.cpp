@@ -61,7 +61,7 @@ void AnalyticsManager::Start() {
   auto check = std::make_shared<Check>();
   check_ = check;
   Check* c = check.get();
-  check->worker = std::thread([c, file = s.storeFile, limit = s.limit, hook = s.check] {
+  check->worker = std::thread([c, file = s.storeFile, limit = s.limit, scratch = s.scratchStore, hook = s.check] {
     std::string failure;
     std::unique_ptr<AnalyticsStore> store;
     if (hook) {
@@ -70,7 +70,7 @@ void AnalyticsManager::Start() {
       failure = "no store configured";
     } else {
       std::string error;
-      store = AnalyticsStore::Open(file, &error, limit);
+      store = AnalyticsStore::Open(file, &error, limit, scratch);
       if (!store) failure = "store unavailable (" + error + ")";
     }
     std::lock_guard lock(c->mutex);

@@ -34,6 +34,7 @@ struct AnalyticsSettings {
   std::string endpoint;             // empty: reports stay local
   bool waitForCheck = true;         // headless: take the answer up in the first Update
   std::int64_t limit = 10000;       // rows the store keeps
+  bool scratchStore = false;        // the store is in a throwaway folder
   // Stands in for opening the store (tests): returns an empty text on success,
   // else the failure's name.
   std::function<std::string()> check;

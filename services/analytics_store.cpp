@@ -27,7 +27,8 @@ std::string Text(sqlite3_stmt* st, int col) {
 
 }  // namespace
 
-std::unique_ptr<AnalyticsDb> AnalyticsDb::Open(const std::filesystem::path& file, std::string* error, bool create) {
+std::unique_ptr<AnalyticsDb> AnalyticsDb::Open(const std::filesystem::path& file, std::string* error, bool create,
+                                               bool scratch) {
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(file.string().c_str(), &raw, flags, nullptr);
@@ -37,7 +38,10 @@ std::unique_ptr<AnalyticsDb> AnalyticsDb::Open(const std::filesystem::path& file
     return nullptr;
   }
   sqlite3_busy_timeout(raw, 2000);
-  if (!db->Exec("PRAGMA journal_mode=WAL", error) || !db->Exec("PRAGMA synchronous=NORMAL", error)) return nullptr;
+  // A scratch file skips the syncs from its first write on, the switch to WAL included.
+  if ((scratch && !db->Exec("PRAGMA synchronous=OFF", error)) || !db->Exec("PRAGMA journal_mode=WAL", error) ||
+      !db->Exec(scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", error))
+    return nullptr;
   if (!db->Exec("CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
                 " params TEXT NOT NULL, level INTEGER, success INTEGER, score INTEGER);"
                 "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL);",
@@ -197,8 +201,8 @@ bool AnalyticsDb::Append(const std::vector<AnalyticsEvent>& events, std::int64_t
 }
 
 std::unique_ptr<AnalyticsStore> AnalyticsStore::Open(const std::filesystem::path& file, std::string* error,
-                                                     std::int64_t limit) {
-  auto db = AnalyticsDb::Open(file, error);
+                                                     std::int64_t limit, bool scratch) {
+  auto db = AnalyticsDb::Open(file, error, true, scratch);
   if (!db) return nullptr;
   return std::unique_ptr<AnalyticsStore>(new AnalyticsStore(file, std::move(db), limit < 1 ? 1 : limit));
 }

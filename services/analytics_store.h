@@ -41,8 +41,9 @@ class AnalyticsDb {
  public:
   // Opens (creating it and its tables when missing); nullopt and a reason
   // when the file cannot be used.
+  // A scratch file (a throwaway folder) skips the disk syncs.
   static std::unique_ptr<AnalyticsDb> Open(const std::filesystem::path& file, std::string* error,
-                                           bool create = true);
+                                           bool create = true, bool scratch = false);
   ~AnalyticsDb();
   AnalyticsDb(const AnalyticsDb&) = delete;
   AnalyticsDb& operator=(const AnalyticsDb&) = delete;
@@ -75,7 +76,7 @@ class AnalyticsStore {
   // The start-up check: opens the file and starts the writer. Empty and a
   // reason when the file cannot be used.
   static std::unique_ptr<AnalyticsStore> Open(const std::filesystem::path& file, std::string* error,
-                                              std::int64_t limit = kDefaultLimit);
+                                              std::int64_t limit = kDefaultLimit, bool scratch = false);
   ~AnalyticsStore();  // writes what is still handed over, then stops
   AnalyticsStore(const AnalyticsStore&) = delete;
   AnalyticsStore& operator=(const AnalyticsStore&) = delete;

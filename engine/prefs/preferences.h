@@ -76,6 +76,10 @@ class MemoryPreferences final : public Preferences {
   void PersistDeleteAll() override {}
 };
 
+// Kept: what a player's progress needs. Scratch: a throwaway folder (a run
+// of the catalogue, a replay) whose writes may skip the disk syncs.
+enum class Durability { Kept, Scratch };
+
 // One SQLite file. A file that cannot be used never stops the game: it is moved aside or, when
 // that is not safe or not possible, the values live in memory for the rest of the run.
 class SqlitePreferences final : public Preferences {
@@ -88,7 +92,8 @@ class SqlitePreferences final : public Preferences {
   // `log` must outlive the store: later write failures are reported there.
   static std::unique_ptr<SqlitePreferences> Open(const std::filesystem::path& file, Log& log,
                                                  std::chrono::milliseconds busyTimeout =
-                                                     std::chrono::milliseconds(1000));
+                                                     std::chrono::milliseconds(1000),
+                                                 Durability durability = Durability::Kept);
 
   ~SqlitePreferences() override;
   SqlitePreferences(const SqlitePreferences&) = delete;
@@ -126,7 +131,8 @@ class SqlitePreferences final : public Preferences {
   };
   struct OpenResult;
 
-  SqlitePreferences(std::filesystem::path file, Log& log, std::chrono::milliseconds busyTimeout);
+  SqlitePreferences(std::filesystem::path file, Log& log, std::chrono::milliseconds busyTimeout,
+                    Durability durability);
 
   OpenResult OpenFile(bool loadValues);
   void Adopt(Connection connection);
@@ -144,6 +150,7 @@ class SqlitePreferences final : public Preferences {
   std::filesystem::path file_;
   Log& log_;
   std::chrono::milliseconds busyTimeout_;
+  Durability durability_;
   DbPtr db_;
   StmtPtr upsert_;
   StmtPtr deleteAll_;

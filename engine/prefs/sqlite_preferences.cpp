@@ -131,14 +131,16 @@ struct SqlitePreferences::OpenResult {
   DbPtr failed;
 };
 
-SqlitePreferences::SqlitePreferences(fs::path file, Log& log, std::chrono::milliseconds busyTimeout)
-    : file_(std::move(file)), log_(log), busyTimeout_(busyTimeout) {}
+SqlitePreferences::SqlitePreferences(fs::path file, Log& log, std::chrono::milliseconds busyTimeout,
+                                     Durability durability)
+    : file_(std::move(file)), log_(log), busyTimeout_(busyTimeout), durability_(durability) {}
 
 SqlitePreferences::~SqlitePreferences() = default;
 
 std::unique_ptr<SqlitePreferences> SqlitePreferences::Open(const fs::path& file, Log& log,
-                                                           std::chrono::milliseconds busyTimeout) {
-  std::unique_ptr<SqlitePreferences> prefs(new SqlitePreferences(file, log, busyTimeout));
+                                                           std::chrono::milliseconds busyTimeout,
+                                                           Durability durability) {
+  std::unique_ptr<SqlitePreferences> prefs(new SqlitePreferences(file, log, busyTimeout, durability));
   const std::string name = file.string();
   const std::string inMemory = "; values are kept in memory only for this run";
 
@@ -263,8 +265,13 @@ SqlitePreferences::OpenResult SqlitePreferences::OpenFile(bool loadValues) {
     // last few writes, never the file.
     // The WAL is kept small: checkpointed every few pages and cut back after, so a small or
     // nearly full disk still takes every write.
+    // A scratch file skips the syncs from its first write on, the switch to WAL included.
+    const bool scratch = durability_ == Durability::Scratch;
+    if (scratch)
+      if (int rc = Exec(db.get(), "PRAGMA synchronous=OFF"); rc != SQLITE_OK) return fail(rc);
     for (const char* sql :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=16",
+         {"PRAGMA journal_mode=WAL", scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL",
+          "PRAGMA wal_autocheckpoint=16",
           "PRAGMA journal_size_limit=65536",
           "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"}) {
       if (int rc = Exec(db.get(), sql); rc != SQLITE_OK) return fail(rc);
