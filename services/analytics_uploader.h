@@ -1,6 +1,6 @@
 #pragma once
 // Sends the store's reports to an analytics endpoint, oldest first, in
-// batches of JSON over HTTP(S), on a thread of its own with its own
+// batches of JSON over HTTP(S) (through the HTTP module), on a thread of its own with its own
 // connection to the file. A batch leaves the file only once the endpoint has
 // acknowledged it (any 2xx answer); anything else is tried again after a
 // back-off that doubles up to a ceiling. Each report carries its store id, so
@@ -19,6 +19,17 @@
 #include <thread>
 
 namespace rf {
+
+class Http;
+
+// The HTTP module, loaded on first use (once per process).
+struct HttpModule {
+  Http* http = nullptr;  // null when unavailable
+  std::string path;      // where it was looked for
+  std::string error;     // why it is unavailable
+  bool first = false;    // this call loaded it (or failed to)
+};
+HttpModule LoadHttpModule();
 
 // http:// or https:// with a host; nothing else is ever contacted.
 bool IsWebAddress(const std::string& url);
@@ -40,7 +51,8 @@ struct UploadResult {
 
 class AnalyticsUploader {
  public:
-  // `onResult` runs on the uploader's thread.
+  // `onResult` runs on the uploader's thread. Without the HTTP module
+  // nothing is sent (see LoadHttpModule) and the reports stay in the file.
   AnalyticsUploader(std::filesystem::path file, UploadOptions options, std::function<void(UploadResult)> onResult);
   ~AnalyticsUploader();  // stops at once, abandoning a request in flight
   AnalyticsUploader(const AnalyticsUploader&) = delete;
@@ -56,6 +68,7 @@ class AnalyticsUploader {
 
   std::filesystem::path file_;
   UploadOptions options_;
+  Http* http_ = nullptr;
   std::function<void(UploadResult)> onResult_;
   std::mutex mutex_;
   std::condition_variable wake_;

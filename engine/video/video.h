@@ -1,5 +1,6 @@
 #pragma once
-// Video clips decoded with FFmpeg's libraries on a worker thread.
+// Video clips decoded on a worker thread, through the video module (FFmpeg's
+// libraries, loaded on first use: a program without it shows no clips).
 //
 // VideoDecoder reads a clip from the start, scales every frame to RGBA and
 // keeps a few decoded frames ahead; at the end it starts again (looping).
@@ -17,13 +18,18 @@
 #include <thread>
 #include <vector>
 
+#include "engine/video/video_codecs.h"
+
 namespace eng {
 
-struct VideoFrame {
-  double time = 0;  // seconds from the clip's start
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
+// The video module, loaded on first use (once per process).
+struct VideoModule {
+  VideoCodecs* codecs = nullptr;  // null when unavailable
+  std::string path;               // where it was looked for
+  std::string error;              // why it is unavailable
+  bool first = false;             // this call loaded it (or failed to)
 };
+VideoModule LoadVideoModule();
 
 class VideoDecoder {
  public:
@@ -51,6 +57,7 @@ class VideoDecoder {
   void Fail(std::string why);
 
   std::filesystem::path file_;
+  VideoCodecs* codecs_ = nullptr;
   std::atomic<bool> prepared_{false}, failed_{false}, stop_{false};
   std::atomic<double> duration_{0};
   mutable std::mutex mutex_;
@@ -62,7 +69,8 @@ class VideoDecoder {
 };
 
 // Encodes RGBA frames of one size into a small clip (MPEG-4 part 2 in an
-// MP4 file, both built into libavcodec/libavformat). Empty on success, else why.
+// MP4 file, both built into libavcodec/libavformat) through the video
+// module. Empty on success, else why.
 std::string EncodeClip(const std::filesystem::path& out, const std::vector<VideoFrame>& frames, int fps,
                        int bitRate = 200'000);
 
