@@ -110,8 +110,8 @@ void AnalyticsManager::TakeUpCheck() {
       engine().log().Error("analytics: the endpoint must be an http or https address; reports stay local");
       return;
     }
-    HttpModule http = LoadHttpModule();
-    if (!http.http) {
+    eng::ModuleApi<Http> http = LoadHttpModule();
+    if (!http.api) {
       engine().log().Warn("analytics: uploads are unavailable, reports stay local: " + http.error);
       return;
     }

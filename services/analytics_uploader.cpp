@@ -1,10 +1,8 @@
 #include "services/analytics_uploader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
-#include "engine/core/module.h"
 
 #include "services/analytics_event.h"
 #include "services/analytics_store.h"
@@ -12,20 +10,7 @@
 
 namespace rf {
 
-HttpModule LoadHttpModule() {
-  eng::ModuleLoad m = eng::LoadModule(kHttpModuleFile, kHttpModuleEntry);
-  HttpModule h;
-  h.path = m.path;
-  h.first = m.first;
-  if (m.entry) {
-    HttpEntry entry = nullptr;
-    std::memcpy(&entry, &m.entry, sizeof entry);  // a function's address, as dlsym gives it
-    h.http = entry(kHttpAbi);
-    if (!h.http) m.error = m.path + " was built for another version of the program";
-  }
-  if (!h.http) h.error = m.error;
-  return h;
-}
+eng::ModuleApi<Http> LoadHttpModule() { return eng::LoadModuleApi<Http>(kHttpModuleFile, kHttpModuleEntry, kHttpAbi); }
 
 bool IsWebAddress(const std::string& url) {
   std::string_view u = url;
@@ -71,7 +56,7 @@ std::string BatchJson(const std::vector<StoredEvent>& batch) {
 AnalyticsUploader::AnalyticsUploader(std::filesystem::path file, UploadOptions options,
                                      std::function<void(UploadResult)> onResult)
     : file_(std::move(file)), options_(std::move(options)), onResult_(std::move(onResult)) {
-  http_ = LoadHttpModule().http;
+  http_ = LoadHttpModule().api;
   if (http_) worker_ = std::thread([this] { Run(); });
 }
 

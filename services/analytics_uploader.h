@@ -18,18 +18,14 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/module.h"
+
 namespace rf {
 
 class Http;
 
 // The HTTP module, loaded on first use (once per process).
-struct HttpModule {
-  Http* http = nullptr;  // null when unavailable
-  std::string path;      // where it was looked for
-  std::string error;     // why it is unavailable
-  bool first = false;    // this call loaded it (or failed to)
-};
-HttpModule LoadHttpModule();
+eng::ModuleApi<Http> LoadHttpModule();
 
 // http:// or https:// with a host; nothing else is ever contacted.
 bool IsWebAddress(const std::string& url);

@@ -1,25 +1,11 @@
 #include "engine/video/video.h"
 
-#include <cstring>
 #include <memory>
-
-#include "engine/core/module.h"
 
 namespace eng {
 
-VideoModule LoadVideoModule() {
-  ModuleLoad m = LoadModule(kVideoModuleFile, kVideoModuleEntry);
-  VideoModule v;
-  v.path = m.path;
-  v.first = m.first;
-  if (m.entry) {
-    VideoCodecsEntry entry = nullptr;
-    std::memcpy(&entry, &m.entry, sizeof entry);  // a function's address, as dlsym gives it
-    v.codecs = entry(kVideoCodecsAbi);
-    if (!v.codecs) m.error = m.path + " was built for another version of the program";
-  }
-  if (!v.codecs) v.error = "video decoding is unavailable: " + m.error;
-  return v;
+ModuleApi<VideoCodecs> LoadVideoModule() {
+  return LoadModuleApi<VideoCodecs>(kVideoModuleFile, kVideoModuleEntry, kVideoCodecsAbi);
 }
 
 VideoDecoder::VideoDecoder(std::filesystem::path file) : file_(std::move(file)) {
@@ -29,12 +15,12 @@ VideoDecoder::VideoDecoder(std::filesystem::path file) : file_(std::move(file)) 
   Fail("no video decoding in the web build");
 #else
   // Without the module every clip fails at once, as on the page.
-  VideoModule m = LoadVideoModule();
-  codecs_ = m.codecs;
+  ModuleApi<VideoCodecs> m = LoadVideoModule();
+  codecs_ = m.api;
   if (codecs_)
     worker_ = std::thread([this] { Run(); });
   else
-    Fail(m.error);
+    Fail("video decoding is unavailable: " + m.error);
 #endif
 }
 
@@ -89,8 +75,8 @@ std::string EncodeClip(const std::filesystem::path& out, const std::vector<Video
   (void)out, (void)frames, (void)fps, (void)bitRate;
   return "no video encoding in the web build";
 #else
-  VideoModule m = LoadVideoModule();
-  return m.codecs ? m.codecs->Encode(out, frames, fps, bitRate) : m.error;
+  ModuleApi<VideoCodecs> m = LoadVideoModule();
+  return m.api ? m.api->Encode(out, frames, fps, bitRate) : "video encoding is unavailable: " + m.error;
 #endif
 }
 
@@ -134,7 +120,7 @@ namespace eng {
 void VideoSurface::Prepare() {
 #ifndef __EMSCRIPTEN__
   // Said once per process; without the module the clip's own failure says why.
-  if (VideoModule m = LoadVideoModule(); m.first && m.codecs) engine().log().Info("video: decoding through " + m.path);
+  if (ModuleApi<VideoCodecs> m = LoadVideoModule(); m.first && m.api) engine().log().Info("video: decoding through " + m.path);
 #endif
   if (!decoder_) decoder_ = std::make_unique<VideoDecoder>(clip);
   if (waitForFrames) decoder_->WaitPrepared();

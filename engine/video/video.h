@@ -18,18 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/module.h"
 #include "engine/video/video_codecs.h"
 
 namespace eng {
 
 // The video module, loaded on first use (once per process).
-struct VideoModule {
-  VideoCodecs* codecs = nullptr;  // null when unavailable
-  std::string path;               // where it was looked for
-  std::string error;              // why it is unavailable
-  bool first = false;             // this call loaded it (or failed to)
-};
-VideoModule LoadVideoModule();
+ModuleApi<VideoCodecs> LoadVideoModule();
 
 class VideoDecoder {
  public:
