@@ -1,6 +1,7 @@
 #include "engine/video/video.h"
 
 #include <memory>
+#include <utility>
 
 namespace eng {
 
@@ -14,13 +15,7 @@ VideoDecoder::VideoDecoder(std::filesystem::path file) : file_(std::move(file)) 
   // the still it shows for a missing clip.
   Fail("no video decoding in the web build");
 #else
-  // Without the module every clip fails at once, as on the page.
-  ModuleApi<VideoCodecs> m = LoadVideoModule();
-  codecs_ = m.api;
-  if (codecs_)
-    worker_ = std::thread([this] { Run(); });
-  else
-    Fail("video decoding is unavailable: " + m.error);
+  worker_ = std::thread([this] { Run(); });
 #endif
 }
 
@@ -80,9 +75,23 @@ std::string EncodeClip(const std::filesystem::path& out, const std::vector<Video
 #endif
 }
 
+std::string VideoDecoder::TakeModuleNote() {
+  std::lock_guard l(mutex_);
+  return std::exchange(moduleNote_, {});
+}
+
 void VideoDecoder::Run() {
+  // Loaded here, not on the frame thread: FFmpeg's hundred-odd libraries take
+  // tens of milliseconds the first time. Without the module every clip fails,
+  // as on the page.
+  ModuleApi<VideoCodecs> codecs = LoadVideoModule();
+  if (!codecs.api) return Fail("video decoding is unavailable: " + codecs.error);
+  if (codecs.first) {
+    std::lock_guard l(mutex_);
+    moduleNote_ = "video: decoding through " + codecs.path;
+  }
   std::string error;
-  std::unique_ptr<ClipReader> clip = codecs_->Open(file_, error);
+  std::unique_ptr<ClipReader> clip = codecs.api->Open(file_, error);
   if (!clip) return Fail(error);
   const double step = clip->step();
   double loopStart = 0, last = 0;
@@ -118,12 +127,14 @@ void VideoDecoder::Run() {
 namespace eng {
 
 void VideoSurface::Prepare() {
-#ifndef __EMSCRIPTEN__
-  // Said once per process; without the module the clip's own failure says why.
-  if (ModuleApi<VideoCodecs> m = LoadVideoModule(); m.first && m.api) engine().log().Info("video: decoding through " + m.path);
-#endif
   if (!decoder_) decoder_ = std::make_unique<VideoDecoder>(clip);
   if (waitForFrames) decoder_->WaitPrepared();
+  SayModuleNote();
+}
+
+void VideoSurface::SayModuleNote() {
+  // Where the module came from, once per process; without it the clip's own failure says why.
+  if (std::string note = decoder_->TakeModuleNote(); !note.empty()) engine().log().Info(note);
 }
 
 bool VideoSurface::isPrepared() const { return decoder_ && decoder_->prepared(); }
@@ -143,6 +154,7 @@ void VideoSurface::Stop() {
 }
 
 void VideoSurface::Update() {
+  if (decoder_) SayModuleNote();
   if (!playing_ || !decoder_ || decoder_->failed()) return;
   double t = engine().time() - startedAt_;
   if (!looping && decoder_->duration() > 0 && t >= decoder_->duration()) return;

@@ -46,19 +46,21 @@ class VideoDecoder {
   // The latest frame at or before `time` on the looping clip, if one is
   // newer than the last taken. With wait, waits for that frame's decoding.
   std::optional<VideoFrame> TakeFrame(double time, bool wait);
+  // A line for the log when this decoder loaded the video module (once per process), else empty.
+  std::string TakeModuleNote();
 
  private:
   void Run();
   void Fail(std::string why);
 
   std::filesystem::path file_;
-  VideoCodecs* codecs_ = nullptr;
   std::atomic<bool> prepared_{false}, failed_{false}, stop_{false};
   std::atomic<double> duration_{0};
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<VideoFrame> frames_;  // guarded; in decoding order, loops appended with growing time
   std::string error_;              // guarded
+  std::string moduleNote_;         // guarded
   double lastTaken_ = -1;          // frame thread
   std::thread worker_;
 };
@@ -101,6 +103,8 @@ class VideoSurface : public Component {
   std::uint64_t frameVersion() const { return version_; }
 
  private:
+  void SayModuleNote();
+
   std::unique_ptr<VideoDecoder> decoder_;
   bool playing_ = false;
   double startedAt_ = 0;
