@@ -110,6 +110,12 @@ void AnalyticsManager::TakeUpCheck() {
       engine().log().Error("analytics: the endpoint must be an http or https address; reports stay local");
       return;
     }
+    eng::ModuleApi<Http> http = LoadHttpModule();
+    if (!http.api) {
+      engine().log().Warn("analytics: uploads are unavailable, reports stay local: " + http.error);
+      return;
+    }
+    if (http.first) engine().log().Info("analytics: uploads through " + http.path);
     std::weak_ptr<FrameQueue> queue = uploads_;
     eng::Engine* ep = &engine();
     UploadOptions options;

@@ -1,16 +1,16 @@
 #include "services/analytics_uploader.h"
 
-#ifndef __EMSCRIPTEN__
-#include <curl/curl.h>
-#endif
-
 #include <algorithm>
 #include <memory>
 
+
 #include "services/analytics_event.h"
 #include "services/analytics_store.h"
+#include "services/http_module.h"
 
 namespace rf {
+
+eng::ModuleApi<Http> LoadHttpModule() { return eng::LoadModuleApi<Http>(kHttpModuleFile, kHttpModuleEntry, kHttpAbi); }
 
 bool IsWebAddress(const std::string& url) {
   std::string_view u = url;
@@ -40,14 +40,6 @@ void AnalyticsUploader::Poke() {}
 #else
 namespace {
 
-std::once_flag curlInit;
-
-std::size_t Discard(char*, std::size_t size, std::size_t n, void*) { return size * n; }
-
-int Progress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0;
-}
-
 std::string BatchJson(const std::vector<StoredEvent>& batch) {
   std::string body = "{\"events\":[";
   for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -64,14 +56,14 @@ std::string BatchJson(const std::vector<StoredEvent>& batch) {
 AnalyticsUploader::AnalyticsUploader(std::filesystem::path file, UploadOptions options,
                                      std::function<void(UploadResult)> onResult)
     : file_(std::move(file)), options_(std::move(options)), onResult_(std::move(onResult)) {
-  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  worker_ = std::thread([this] { Run(); });
+  http_ = LoadHttpModule().api;
+  if (http_) worker_ = std::thread([this] { Run(); });
 }
 
 AnalyticsUploader::~AnalyticsUploader() {
   stop_ = true;
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void AnalyticsUploader::Poke() {
@@ -93,8 +85,8 @@ void AnalyticsUploader::Run() {
   std::string error;
   auto db = AnalyticsDb::Open(file_, &error, false);
   if (!db || !IsWebAddress(options_.url)) return;
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return;
+  std::unique_ptr<HttpSession> session = http_->Open();
+  if (!session) return;
   double backoff = options_.backoffFirst;
   while (!stop_) {
     std::vector<StoredEvent> batch = db->Oldest(options_.batchSize);
@@ -102,30 +94,13 @@ void AnalyticsUploader::Run() {
       if (!Wait(options_.idlePoll, true)) return;
       continue;
     }
-    std::string body = BatchJson(batch);
-    CURL* c = curl.get();
-    curl_easy_reset(c);
-    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(
-        curl_slist_append(nullptr, "Content-Type: application/json"), curl_slist_free_all);
-    curl_easy_setopt(c, CURLOPT_URL, options_.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeoutSeconds * 1000));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop_);
-    CURLcode rc = curl_easy_perform(c);
+    HttpAnswer answer = session->PostJson(options_.url, BatchJson(batch), options_.timeoutSeconds, stop_);
     if (stop_) return;
     UploadResult r;
     r.batch = static_cast<int>(batch.size());
-    if (rc == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-    bool acknowledged = rc == CURLE_OK && r.status >= 200 && r.status < 300;
-    r.result = acknowledged ? "ok" : rc == CURLE_OK ? "refused" : "failed";
+    r.status = answer.status;
+    bool acknowledged = answer.answered && r.status >= 200 && r.status < 300;
+    r.result = acknowledged ? "ok" : answer.answered ? "refused" : "failed";
     if (acknowledged) {
       // Should this delete fail, the batch goes again: the ids let the endpoint see it.
       db->Remove(batch.front().id, batch.back().id);

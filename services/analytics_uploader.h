@@ -1,6 +1,6 @@
 #pragma once
 // Sends the store's reports to an analytics endpoint, oldest first, in
-// batches of JSON over HTTP(S), on a thread of its own with its own
+// batches of JSON over HTTP(S) (through the HTTP module), on a thread of its own with its own
 // connection to the file. A batch leaves the file only once the endpoint has
 // acknowledged it (any 2xx answer); anything else is tried again after a
 // back-off that doubles up to a ceiling. Each report carries its store id, so
@@ -18,7 +18,14 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/module.h"
+
 namespace rf {
+
+class Http;
+
+// The HTTP module, loaded on first use (once per process).
+eng::ModuleApi<Http> LoadHttpModule();
 
 // http:// or https:// with a host; nothing else is ever contacted.
 bool IsWebAddress(const std::string& url);
@@ -40,7 +47,8 @@ struct UploadResult {
 
 class AnalyticsUploader {
  public:
-  // `onResult` runs on the uploader's thread.
+  // `onResult` runs on the uploader's thread. Without the HTTP module
+  // nothing is sent (see LoadHttpModule) and the reports stay in the file.
   AnalyticsUploader(std::filesystem::path file, UploadOptions options, std::function<void(UploadResult)> onResult);
   ~AnalyticsUploader();  // stops at once, abandoning a request in flight
   AnalyticsUploader(const AnalyticsUploader&) = delete;
@@ -56,6 +64,7 @@ class AnalyticsUploader {
 
   std::filesystem::path file_;
   UploadOptions options_;
+  Http* http_ = nullptr;
   std::function<void(UploadResult)> onResult_;
   std::mutex mutex_;
   std::condition_variable wake_;

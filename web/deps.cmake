@@ -33,10 +33,11 @@ add_library(SDL2_image::SDL2_image ALIAS rf_sdl2_image)
 
 # The desktop's libraries that have no build for the page here, each with a
 # small stand-in: PNG files written by web/platform/png_stored.cpp (swapped in
-# by web/CMakeLists.txt), ICU's two character calls in web/include/unicode, and
-# no FFmpeg or libcurl (the promotion clip shows its still, reports stay in the
-# local store; both behind __EMSCRIPTEN__ in their files).
-foreach(stand_in PNG::PNG ICU::uc CURL::libcurl PkgConfig::LIBAV)
+# by web/CMakeLists.txt) and ICU's two character calls in web/include/unicode.
+# FFmpeg and libcurl are only in the desktop's modules, which the page does not
+# build (the promotion clip shows its still, reports stay in the local store;
+# both behind __EMSCRIPTEN__ in their files).
+foreach(stand_in PNG::PNG ICU::uc)
   string(MAKE_C_IDENTIFIER "rf_${stand_in}" stand_in_target)
   add_library(${stand_in_target} INTERFACE)
   add_library(${stand_in} ALIAS ${stand_in_target})

@@ -1,5 +1,6 @@
 #pragma once
-// Video clips decoded with FFmpeg's libraries on a worker thread.
+// Video clips decoded on a worker thread, through the video module (FFmpeg's
+// libraries, loaded on first use: a program without it shows no clips).
 //
 // VideoDecoder reads a clip from the start, scales every frame to RGBA and
 // keeps a few decoded frames ahead; at the end it starts again (looping).
@@ -17,13 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/module.h"
+#include "engine/video/video_codecs.h"
+
 namespace eng {
 
-struct VideoFrame {
-  double time = 0;  // seconds from the clip's start
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-};
+// The video module, loaded on first use (once per process).
+ModuleApi<VideoCodecs> LoadVideoModule();
 
 class VideoDecoder {
  public:
@@ -45,6 +46,8 @@ class VideoDecoder {
   // The latest frame at or before `time` on the looping clip, if one is
   // newer than the last taken. With wait, waits for that frame's decoding.
   std::optional<VideoFrame> TakeFrame(double time, bool wait);
+  // A line for the log when this decoder loaded the video module (once per process), else empty.
+  std::string TakeModuleNote();
 
  private:
   void Run();
@@ -57,12 +60,14 @@ class VideoDecoder {
   std::condition_variable changed_;
   std::deque<VideoFrame> frames_;  // guarded; in decoding order, loops appended with growing time
   std::string error_;              // guarded
+  std::string moduleNote_;         // guarded
   double lastTaken_ = -1;          // frame thread
   std::thread worker_;
 };
 
 // Encodes RGBA frames of one size into a small clip (MPEG-4 part 2 in an
-// MP4 file, both built into libavcodec/libavformat). Empty on success, else why.
+// MP4 file, both built into libavcodec/libavformat) through the video
+// module. Empty on success, else why.
 std::string EncodeClip(const std::filesystem::path& out, const std::vector<VideoFrame>& frames, int fps,
                        int bitRate = 200'000);
 
@@ -98,6 +103,8 @@ class VideoSurface : public Component {
   std::uint64_t frameVersion() const { return version_; }
 
  private:
+  void SayModuleNote();
+
   std::unique_ptr<VideoDecoder> decoder_;
   bool playing_ = false;
   double startedAt_ = 0;

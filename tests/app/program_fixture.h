@@ -32,8 +32,7 @@ class ProgramRun : public ::testing::Test {
   // Runs the program with these arguments in the test's folder; standard error
   // goes with the output unless withLog is false.
   RunResult Run(const std::string& args, bool withLog = true) {
-    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" RINGFALL_BINARY_DIR "/app/ringfall' " +
-                      args + (withLog ? " 2>&1" : " 2>/dev/null");
+    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" + program.string() + "' " + args + (withLog ? " 2>&1" : " 2>/dev/null");
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -55,6 +54,7 @@ class ProgramRun : public ::testing::Test {
   }
 
   std::filesystem::path dir;
+  std::filesystem::path program = RINGFALL_BINARY_DIR "/app/ringfall";
 };
 
 }  // namespace rf::testing
