@@ -25,6 +25,23 @@ std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {  // d > 0
   return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
+// floor(n / d) for d > 0 with n - q * d in [0, d) as the remainder: estimated
+// in floating point (a 64-bit integer division costs far more) and settled
+// exactly. |n| < 2^62 and d < 2^31 here.
+std::int64_t FloorDivRem(std::int64_t n, std::int64_t d, std::int64_t& rem) {
+  auto q = static_cast<std::int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+  rem = n - q * d;
+  while (rem < 0) {
+    --q;
+    rem += d;
+  }
+  while (rem >= d) {
+    ++q;
+    rem -= d;
+  }
+  return q;
+}
+
 // Source-over of colour `rgb` at alpha `a` (1..254) on an opaque pixel, two
 // channels per multiply, each rounded to nearest.
 inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t rgb, std::uint32_t a) {
@@ -63,16 +80,50 @@ Edge MakeEdge(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by
   return e;
 }
 
-// Narrows [lo, hi] to the pixels x with step * x + c >= 0.
-inline void Narrow(const Edge& e, std::int64_t c, std::int64_t& lo, std::int64_t& hi) {
-  if (e.step > 0) {
-    lo = std::max(lo, -FloorDiv(c, e.step));  // ceil(-c / step)
-  } else if (e.step < 0) {
-    hi = std::min(hi, FloorDiv(c, -e.step));
-  } else if (c < 0) {
-    hi = lo - 1;
+// An edge's limit on the pixels x of each row, E = step * x + c >= 0 with c
+// growing by `down` a row, followed exactly from row to row with a quotient
+// and a remainder (as in Bresenham's walk): no division per row, no branch.
+//   step > 0: x >= at, at = ceil(-c / step), rem = at * step + c in [0, step)
+//   step < 0: x <= at, at = floor(c / -step), rem = c - at * -step - (-step) in [-(-step), 0)
+struct Limit {
+  std::int64_t at = 0, rem = 0, q = 0, r = 0, div = 1;
+
+  static Limit From(const Edge& e) {
+    Limit l;
+    l.div = e.step;
+    l.at = -FloorDivRem(e.row, l.div, l.rem);
+    l.q = FloorDivRem(-e.down, l.div, l.r);
+    return l;
   }
-}
+  static Limit UpTo(const Edge& e) {
+    Limit l;
+    l.div = -e.step;
+    l.at = FloorDivRem(e.row, l.div, l.rem);
+    l.rem -= l.div;
+    l.q = FloorDivRem(e.down, l.div, l.r);
+    return l;
+  }
+  static Limit Fixed(std::int64_t x, bool upper) {
+    Limit l;
+    l.at = x;
+    l.rem = upper ? -1 : 0;
+    return l;
+  }
+  void NextFrom() {
+    at += q;
+    rem -= r;
+    const std::int64_t borrow = rem >> 63;  // all ones when negative
+    rem += div & borrow;
+    at -= borrow;
+  }
+  void NextUpTo() {
+    at += q;
+    rem += r;
+    const std::int64_t carry = ~(rem >> 63);  // all ones when no longer negative
+    rem -= div & carry;
+    at -= carry;
+  }
+};
 
 void FillOne(const PixelBuffer& dst, const SDL_Vertex* tri, const PixelRect& clip) {
   std::int64_t X[3], Y[3];
@@ -125,16 +176,42 @@ void FillOne(const PixelBuffer& dst, const SDL_Vertex* tri, const PixelRect& cli
       planes[k].base = v0[k] * 65536.0 + gx * (kHalf - fx0) + gy * (kHalf - fy0) + 32768.0;
     }
   }
+  // Inside a triangle the values stay within 0..255 levels; a sliver's
+  // steep slopes are clamped only so that nothing overflows.
+  std::int32_t dv[4] = {};
+  if (!flat)
+    for (int k = 0; k < 4; ++k)
+      dv[k] = static_cast<std::int32_t>(std::clamp(planes[k].dx, -kSlopeLimit, kSlopeLimit));
   const std::uint32_t flatRgb = (static_cast<std::uint32_t>(c0.r) << 16) |
                                 (static_cast<std::uint32_t>(c0.g) << 8) | c0.b;
 
-  std::int64_t r0 = e[0].row, r1 = e[1].row, r2 = e[2].row;
-  for (std::int64_t y = y0; y <= y1; ++y, r0 += e[0].down, r1 += e[1].down, r2 += e[2].down) {
-    std::int64_t lo = x0, hi = x1;
-    Narrow(e[0], r0, lo, hi);
-    Narrow(e[1], r1, lo, hi);
-    Narrow(e[2], r2, lo, hi);
-    if (lo > hi) continue;
+  // Two limits on each side (one may be the box's own); a level edge only
+  // shortens the run of rows.
+  Limit from[2] = {Limit::Fixed(x0, false), Limit::Fixed(x0, false)};
+  Limit upTo[2] = {Limit::Fixed(x1, true), Limit::Fixed(x1, true)};
+  int nFrom = 0, nUpTo = 0;
+  std::int64_t firstY = y0, lastY = y1;
+  for (const Edge& ed : e) {
+    if (ed.step > 0 && nFrom < 2) {
+      from[nFrom++] = Limit::From(ed);
+    } else if (ed.step < 0 && nUpTo < 2) {
+      upTo[nUpTo++] = Limit::UpTo(ed);
+    } else if (ed.step == 0) {
+      // c(y) = row + down * (y - y0) >= 0; down != 0 as the edge has length.
+      std::int64_t rem = 0;
+      if (ed.down > 0)
+        firstY = std::max(firstY, y0 - FloorDivRem(ed.row, ed.down, rem));
+      else
+        lastY = std::min(lastY, y0 + FloorDivRem(ed.row, -ed.down, rem));
+    }
+  }
+  for (std::int64_t y = y0; y <= lastY; ++y) {
+    const std::int64_t lo = std::max({x0, from[0].at, from[1].at}), hi = std::min({x1, upTo[0].at, upTo[1].at});
+    from[0].NextFrom();
+    from[1].NextFrom();
+    upTo[0].NextUpTo();
+    upTo[1].NextUpTo();
+    if (lo > hi || y < firstY) continue;
     std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.stride;
     if (flat) {
       if (c0.a == 255) {
@@ -144,13 +221,10 @@ void FillOne(const PixelBuffer& dst, const SDL_Vertex* tri, const PixelRect& cli
       }
       continue;
     }
-    // Inside a triangle the values stay within 0..255 levels; a sliver's
-    // steep slopes are clamped only so that nothing overflows.
-    std::int32_t v[4], dv[4];
+    std::int32_t v[4];
     for (int k = 0; k < 4; ++k) {
       const double at = planes[k].base + planes[k].dx * static_cast<double>(lo) + planes[k].dy * static_cast<double>(y);
-      v[k] = static_cast<std::int32_t>(std::floor(std::clamp(at, -kSlopeLimit, kSlopeLimit)));
-      dv[k] = static_cast<std::int32_t>(std::lround(std::clamp(planes[k].dx, -kSlopeLimit, kSlopeLimit)));
+      v[k] = static_cast<std::int32_t>(std::clamp(at, -kSlopeLimit, kSlopeLimit));
     }
     for (std::int64_t x = lo; x <= hi; ++x) {
       const int a = Level(v[3]);
