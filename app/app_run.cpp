@@ -91,10 +91,10 @@ bool AppRun::Boot() {
   eng::Input::Of(e);
   eng::RenderOptions ro;
   if (setup_.headless) {
-    // Headless frames are drawn for screenshots only, by the offscreen GL
-    // renderer (llvmpipe: the same pixels on every run), made at the first
-    // screenshot so a run that never draws never loads the driver.
-    ro.target = eng::RenderTarget::Offscreen;
+    // Headless frames are drawn for screenshots only, by the software
+    // renderer (no driver to load, the same pixels on every machine), made
+    // at the first screenshot so a run that never draws makes none.
+    ro.target = setup_.headlessGl ? eng::RenderTarget::Offscreen : eng::RenderTarget::Software;
     ro.startWhenDrawn = true;
     if (setup_.drawingSize) {
       ro.width = setup_.drawingSize->width;

@@ -22,6 +22,7 @@ struct RunSetup {
   std::uint64_t seed = 1;
   bool headless = true;
   std::optional<WindowSize> drawingSize;  // headless: the offscreen picture's size
+  bool headlessGl = false;                // headless: draw with the offscreen GL renderer
   SDL_Window* window = nullptr;           // a window run draws here
 };
 

@@ -68,6 +68,9 @@ struct Options {
   std::optional<WindowSize> windowSize;
   ServiceOptions services;
   bool stats = false;  // print what the analytics store holds, per level
+  // Not on the command line: headless frames drawn by the GL renderer the
+  // window uses (for the drawing benchmarks) rather than the software one.
+  bool headlessGl = false;
 
   static constexpr int kMinFps = 1;
   static constexpr int kMaxFps = 1000;

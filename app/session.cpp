@@ -20,6 +20,7 @@ RunSetup SetupOf(const Options& o) {
   s.seed = o.seed.value_or(1);
   s.headless = o.headless;
   s.drawingSize = o.windowSize;
+  s.headlessGl = o.headlessGl;
   return s;
 }
 

@@ -102,6 +102,7 @@ struct Game {
     rf::app::Options o;
     o.headless = true;
     o.dataDir = dir.string();
+    o.headlessGl = true;  // the frames the window draws
     app = std::make_unique<GameApp>(o);
     std::string error;
     if (!app->Prepare(error) || !app->Start()) return;

@@ -1,7 +1,9 @@
 // Cost of drawing one frame headless at the 720 x 1280 reference size: an
 // arena-like scene (floor, about 150 ring pieces, four arms, a ball, twenty
 // labels), and a thousand loose shapes. Each iteration reads one pixel back,
-// which waits for the rasteriser, so the figure is the whole frame.
+// which waits for the rasteriser, so the figure is the whole frame. Each is
+// drawn by the offscreen GL renderer (what the window uses) and by the
+// software one (what headless screenshots use).
 //
 // Set RENDER_BENCH_PNG=path to save the arena frame.
 #include <SDL.h>
@@ -20,10 +22,13 @@ namespace {
 
 using namespace eng;
 
-std::shared_ptr<RenderSystem> Start(Engine& engine) {
+std::shared_ptr<RenderSystem> Start(Engine& engine, RenderTarget target) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   engine.log().SetEcho(false);
-  auto rs = RenderSystem::Install(engine, RenderOptions{});
+  RenderOptions o;
+  o.target = target;
+  o.fallbackToSoftware = false;
+  auto rs = RenderSystem::Install(engine, o);
   if (rs) rs->clearColor = {0.08f, 0.08f, 0.12f, 1};
   auto& cam = engine.CreateObject("Main Camera");
   cam.transform().SetPosition({0, 30, 0});
@@ -82,9 +87,9 @@ void BuildArena(Engine& e, RenderSystem& rs) {
   });
 }
 
-void BM_ArenaFrame(benchmark::State& state) {
+void BM_ArenaFrame(benchmark::State& state, RenderTarget target) {
   Engine engine;
-  auto rs = Start(engine);
+  auto rs = Start(engine, target);
   if (!rs) {
     state.SkipWithError("no render target");
     return;
@@ -97,12 +102,13 @@ void BM_ArenaFrame(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(rs->lastVertices());
   state.SetLabel(rs->rendererName());
 }
-BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArenaFrame, gl, RenderTarget::Offscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ArenaFrame, software, RenderTarget::Software)->Unit(benchmark::kMillisecond);
 
 // The floor of the figures above: clearing and waiting for the target.
-void BM_EmptyFrame(benchmark::State& state) {
+void BM_EmptyFrame(benchmark::State& state, RenderTarget target) {
   Engine engine;
-  auto rs = Start(engine);
+  auto rs = Start(engine, target);
   if (!rs) {
     state.SkipWithError("no render target");
     return;
@@ -110,11 +116,12 @@ void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) DrawAndWait(*rs);
   state.SetLabel(rs->rendererName());
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EmptyFrame, gl, RenderTarget::Offscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EmptyFrame, software, RenderTarget::Software)->Unit(benchmark::kMillisecond);
 
-void BM_ThousandShapes(benchmark::State& state) {
+void BM_ThousandShapes(benchmark::State& state, RenderTarget target) {
   Engine engine;
-  auto rs = Start(engine);
+  auto rs = Start(engine, target);
   if (!rs) {
     state.SkipWithError("no render target");
     return;
@@ -142,7 +149,8 @@ void BM_ThousandShapes(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(rs->lastVertices());
   state.SetLabel(rs->rendererName());
 }
-BENCHMARK(BM_ThousandShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ThousandShapes, gl, RenderTarget::Offscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ThousandShapes, software, RenderTarget::Software)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

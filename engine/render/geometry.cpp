@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "engine/render/raster.h"
+
 namespace eng {
 
 namespace {
@@ -132,6 +134,21 @@ SDL_Color ToSdlColor(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByt
 
 GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
 
+GeometryBatch::GeometryBatch(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {}
+
+void GeometryBatch::Rasterize() {
+  // What SDL still holds (clears, texture copies) lands first: painter's order.
+  SDL_RenderFlush(renderer_);
+  PixelRect clip{0, 0, target_->w, target_->h};
+  if (SDL_RenderIsClipEnabled(renderer_)) {
+    SDL_Rect r;
+    SDL_RenderGetClipRect(renderer_, &r);
+    clip = {r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+  PixelBuffer px{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+  RasterizeTriangles(px, queue_, clip);
+}
+
 void GeometryBatch::BeginSignature() {
   Flush();
   signing_ = true;
@@ -156,8 +173,12 @@ void GeometryBatch::Flush() {
     queue_.clear();
     return;
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(renderer_, nullptr, queue_.data(), static_cast<int>(queue_.size()), nullptr, 0);
+  if (target_) {
+    Rasterize();
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, queue_.data(), static_cast<int>(queue_.size()), nullptr, 0);
+  }
   vertices_ += queue_.size();
   queue_.clear();
   ++drawCalls_;

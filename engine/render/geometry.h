@@ -59,6 +59,11 @@ int CircleSegments(float radiusPixels);
 class GeometryBatch {
  public:
   explicit GeometryBatch(SDL_Renderer* renderer);
+  // A software renderer's surface: the batch fills its triangles straight
+  // into it (smooth, exact edges) rather than through SDL's coarse software
+  // triangles, after what SDL has queued, inside the renderer's clip. The
+  // surface must be 32-bit XRGB/ARGB and outlive the batch.
+  GeometryBatch(SDL_Renderer* renderer, SDL_Surface* target);
 
   // Fills triangles `tris` (indices into points) in colour `c` and fringes
   // every loop. Points outside every loop are interior and are not moved.
@@ -89,7 +94,10 @@ class GeometryBatch {
  private:
   void Queue(Vec2 p, SDL_Color c) { queue_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{0, 0}}); }
 
+  void Rasterize();
+
   SDL_Renderer* renderer_;
+  SDL_Surface* target_ = nullptr;
   std::vector<SDL_Vertex> queue_;
   std::size_t drawCalls_ = 0, vertices_ = 0;
   bool signing_ = false;

@@ -76,7 +76,7 @@ bool RenderSystem::EnsureStarted() {
     return false;
   }
   text_ = std::make_unique<TextCache>(renderer_, log_, options_.fonts, options_.textCacheEntries);
-  batch_ = std::make_unique<GeometryBatch>(renderer_);
+  batch_ = surface_ ? std::make_unique<GeometryBatch>(renderer_, surface_) : std::make_unique<GeometryBatch>(renderer_);
   log_.Info(std::string("render: ") + ToString(target_) + " target " + std::to_string(width_) + "x" +
             std::to_string(height_) + " with the " + rendererName() + " renderer");
   return true;

@@ -4,7 +4,9 @@
 //   Window     a window the app made (not owned); drawn and presented every frame
 //   Offscreen  no display: SDL's offscreen video driver with its OpenGL renderer
 //              (Mesa llvmpipe), whose frames are byte-identical across runs
-//   Software   SDL's software renderer on a surface; needs no video at all
+//   Software   SDL's software renderer on a surface for clears and textures,
+//              the shapes filled by our own rasteriser (raster.h); needs no
+//              video and no driver, and gives the same bytes on every machine
 //
 // Offscreen falls back to Software (with a log line) when it cannot start.
 // Headless targets draw only when a draw was requested (a screenshot is due);

@@ -27,6 +27,18 @@ std::string FirstReadable(const std::vector<std::string>& paths) {
 
 constexpr int kMinSize = 1, kMaxSize = 512;
 
+// A whole file's bytes; empty if it cannot be read.
+std::vector<char> ReadAll(const std::string& path) {
+  std::vector<char> bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buf[1 << 16];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+  if (std::ferror(f) || bytes.size() > 0x7FFFFFFF) bytes.clear();  // SDL takes an int size
+  std::fclose(f);
+  return bytes;
+}
+
 }  // namespace
 
 FontFiles FontFiles::Default(const std::string& assetsDir) {
@@ -83,7 +95,13 @@ TTF_Font* TextCache::FontFor(int pixelSize, FontStyle style) {
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
   bool ownBold = style == FontStyle::Bold && !boldPath_.empty();
   const std::string& path = ownBold ? boldPath_ : regularPath_;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  std::vector<char>& bytes = ownBold ? boldBytes_ : regularBytes_;
+  if (bytes.empty()) bytes = ReadAll(path);
+  TTF_Font* font = nullptr;
+  if (bytes.empty())
+    SDL_SetError("the file cannot be read");
+  else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
+    font = TTF_OpenFontRW(rw, 1, pixelSize);
   if (!font) {
     log_.Error("text: cannot open " + path + ": " + TTF_GetError());
   } else {

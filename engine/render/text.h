@@ -72,6 +72,9 @@ class TextCache {
   Log& log_;
   bool ttfReady_ = false;
   std::string regularPath_, boldPath_;
+  // The font files' bytes, read once: every size opens on them in memory,
+  // not by seeking through the file in small reads. Before fonts_, which use them.
+  std::vector<char> regularBytes_, boldBytes_;
   std::map<std::pair<int, FontStyle>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
   std::map<Key, Slot> entries_;
   std::map<Key, Vec2> measured_;  // emptied whenever it outgrows the capacity
