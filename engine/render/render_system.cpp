@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -338,16 +337,6 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     return false;
   }
   return true;
-}
-
-std::shared_ptr<Texture> RenderSystem::LoadTexture(const std::string& path) {
-  if (!EnsureStarted()) return nullptr;
-  SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
-  if (!t) {
-    log_.Error("render: cannot load image " + path + ": " + IMG_GetError());
-    return nullptr;
-  }
-  return std::make_shared<Texture>(t, std::weak_ptr<void>(std::shared_ptr<void>(alive_)));
 }
 
 std::shared_ptr<Texture> RenderSystem::CreateTexture(SDL_Surface* surface) {

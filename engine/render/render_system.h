@@ -109,8 +109,6 @@ class RenderSystem {
   // Writes the last drawn frame as a PNG. False (and a log line) on failure.
   bool SaveScreenshot(const std::string& path);
 
-  // Loads an image file as a texture; null (and a log line) on failure.
-  std::shared_ptr<Texture> LoadTexture(const std::string& path);
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface);
 
   TextCache& text() {
