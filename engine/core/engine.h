@@ -257,6 +257,9 @@ class GameObject {
   TagSet tags_;
   int layer_ = 0;
   bool activeSelf_ = true;
+  // activeInHierarchy as of the engine's lookup epoch (see Engine::ComponentsChanged).
+  mutable std::uint64_t activeEpoch_ = 0;
+  mutable bool activeCached_ = false;
   bool pendingDestroy_ = false;
   bool persistent_ = false;  // survives scene loads
   SlotId id_;

@@ -144,20 +144,25 @@ GameObject::~GameObject() = default;
 ObjectHandle GameObject::handle() const { return ObjectHandle(engine_, id_); }
 
 bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->transform_.parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+  if (activeEpoch_ == engine_->findEpoch_) return activeCached_;
+  bool active = true;
+  for (const GameObject* o = this; o && active; o = o->transform_.parent_) active = o->activeSelf_;
+  activeEpoch_ = engine_->findEpoch_;
+  activeCached_ = active;
+  return active;
 }
 
 void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
-  engine_->ComponentsChanged();
   if (!active) {
     bool was = activeInHierarchy();
     if (was) engine_->DeactivateTree(*this);
     activeSelf_ = false;
+    // After the flag: lookups made from OnDisable above still saw the object.
+    engine_->ComponentsChanged();
   } else {
     activeSelf_ = true;
+    engine_->ComponentsChanged();
     if (activeInHierarchy()) engine_->ActivateTree(*this);
   }
 }

@@ -316,11 +316,16 @@ TEST(Transform, WorldAndLocalAgreeUnderARotatedScaledParent) {
 TEST(Lookup, FoundComponentsFollowEveryChange) {
   struct Probe : eng::Component {};
   struct Other : eng::Component {};
+  // Looks up while its object is being switched off.
+  struct Peeker : eng::Component {
+    void OnDisable() override { engine().FindComponents<Probe>(); }
+  };
   Engine e;
   GameObject& a = e.CreateObject("a");
   Probe& pa = a.AddComponent<Probe>();
   GameObject& b = e.CreateObject("b");
   b.AddComponent<Probe>();
+  b.AddComponent<Peeker>();
   GameObject& shelf = e.CreateObject("shelf");
   shelf.SetActive(false);
   GameObject* c = nullptr;
