@@ -399,7 +399,7 @@ void Engine::Frame(float unscaledDelta) {
     std::size_t n = order_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = order_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+      if (c->fixedTicks_ && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (auto& h : hooks_.physicsStep) h(clock_.fixedDeltaTime);
   }
@@ -409,7 +409,7 @@ void Engine::Frame(float unscaledDelta) {
     std::size_t n = order_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = order_[i];
-      if (c->started_ && c->isActiveAndEnabled()) c->Update();
+      if (c->ticks_ && c->started_ && c->isActiveAndEnabled()) c->Update();
     }
   }
   // 6. Delayed calls, then tweens.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -193,6 +194,8 @@ class Component {
   bool started_ = false;
   bool inEnabledState_ = false;  // OnEnable ran and OnDisable has not
   bool pendingDestroy_ = false;
+  // False when the type is known not to override them: the frame skips it.
+  bool ticks_ = true, fixedTicks_ = true;
 };
 
 class GameObject {
@@ -478,6 +481,10 @@ template <class T, class... Args>
 T& GameObject::AddComponent(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *c;
+  // Naming an inherited member gives a pointer of the class that declares it,
+  // so these are true only for types that declare their own.
+  c->ticks_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  c->fixedTicks_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
   engine_->RegisterComponent(*this, std::move(c));
   return ref;
 }

@@ -97,6 +97,28 @@ TEST(Lifecycle, DisabledAndInactiveComponentsGetNoCalls) {
   EXPECT_FALSE(child.activeInHierarchy() == false);
 }
 
+// The frame skips types that declare no Update or FixedUpdate of their own;
+// one that inherits them from a base of its own must still get them.
+TEST(Lifecycle, InheritedUpdatesAreStillCalled) {
+  struct Counting : eng::Component {
+    int updates = 0, fixed = 0;
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixed; }
+  };
+  struct Inheriting : Counting {};
+  struct Quiet : eng::Component {};
+  Engine e;
+  GameObject& o = e.CreateObject("o");
+  auto& direct = o.AddComponent<Counting>();
+  auto& inherited = o.AddComponent<Inheriting>();
+  o.AddComponent<Quiet>();
+  for (int i = 0; i < 3; ++i) e.Frame(kDt);
+  EXPECT_EQ(direct.updates, 3);
+  EXPECT_EQ(inherited.updates, 3);
+  EXPECT_EQ(inherited.fixed, direct.fixed);
+  EXPECT_GT(direct.fixed, 0);
+}
+
 TEST(Lifecycle, TemplateComponentsWakeAfterTheWholeObjectIsBuilt) {
   struct SeesSibling : eng::Component {
     bool sawRecorder = false;
