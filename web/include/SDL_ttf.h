@@ -18,6 +18,8 @@ typedef struct _TTF_Font TTF_Font;
 int TTF_Init(void);
 void TTF_Quit(void);
 TTF_Font* TTF_OpenFont(const char* file, int ptsize);
+// Reads the whole stream; closes it when freesrc is non-zero.
+TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize);
 void TTF_CloseFont(TTF_Font* font);
 void TTF_SetFontHinting(TTF_Font* font, int hinting);
 void TTF_SetFontStyle(TTF_Font* font, int style);

@@ -59,6 +59,23 @@ float Layout(const TTF_Font* font, const std::vector<int>& glyphs, std::vector<f
   return x + (font->bold ? 1.0f : 0.0f);
 }
 
+// Takes over the bytes (stb_truetype reads them for as long as the font lives).
+TTF_Font* OpenFromBytes(std::shared_ptr<std::vector<unsigned char>> data, int ptsize, const char* name) {
+  auto font = std::make_unique<_TTF_Font>();
+  font->data = std::move(data);
+  const int offset = font->data->empty() ? -1 : stbtt_GetFontOffsetForIndex(font->data->data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&font->info, font->data->data(), offset)) {
+    SDL_SetError("%s is not a TrueType font", name);
+    return nullptr;
+  }
+  font->scale = stbtt_ScaleForMappingEmToPixels(&font->info, static_cast<float>(ptsize));
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
+  font->ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * font->scale));
+  font->descent = static_cast<int>(std::floor(static_cast<float>(descent) * font->scale));
+  return font.release();
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,19 +97,23 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize) {
   unsigned char buf[65536];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data->insert(data->end(), buf, buf + n);
   std::fclose(f);
-  auto font = std::make_unique<_TTF_Font>();
-  font->data = std::move(data);
-  const int offset = stbtt_GetFontOffsetForIndex(font->data->data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&font->info, font->data->data(), offset)) {
-    SDL_SetError("%s is not a TrueType font", file);
+  return OpenFromBytes(std::move(data), ptsize, file);
+}
+
+TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
+  if (!src) {
+    SDL_SetError("no stream to read a font from");
     return nullptr;
   }
-  font->scale = stbtt_ScaleForMappingEmToPixels(&font->info, static_cast<float>(ptsize));
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
-  font->ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * font->scale));
-  font->descent = static_cast<int>(std::floor(static_cast<float>(descent) * font->scale));
-  return font.release();
+  auto data = std::make_shared<std::vector<unsigned char>>();
+  unsigned char buf[65536];
+  for (std::size_t n; (n = SDL_RWread(src, buf, 1, sizeof buf)) > 0;) data->insert(data->end(), buf, buf + n);
+  if (freesrc) SDL_RWclose(src);
+  if (ptsize <= 0) {
+    SDL_SetError("font size %d is not positive", ptsize);
+    return nullptr;
+  }
+  return OpenFromBytes(std::move(data), ptsize, "the font stream");
 }
 
 void TTF_CloseFont(TTF_Font* font) { delete font; }
