@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "autoplay/forecast.h"
+#include "autoplay/hold.h"
 #include "autoplay/menu_watch.h"
 #include "autoplay/perception.h"
 #include "autoplay/planner.h"
@@ -41,6 +42,7 @@ struct AutoPlayer::State {
   eng::ObjectHandle world;
   Perception seen;
   FreeCellsMemo memo;  // the plan's free cells, carried from frame to frame
+  HeldPlan held;       // a plan to stand still, carried while nothing new shows
 
   // The finger, on a circle about the arena centre.
   bool fingerDown = false;
@@ -59,6 +61,7 @@ struct AutoPlayer::State {
   void ResetField() {
     seen.Forget();
     memo.valid = false;
+    held.Forget();
     pending = 0;
   }
 
@@ -124,7 +127,14 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   Sight sight = seen.Look(e, *w, yaw);
   const double unscaled = e.clock().unscaledTime;
   const float theta1 = yaw + pending;  // where the field stands in the coming step
-  Move(e, hands, Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo), unscaled);
+  KeepSoonestBalls(sight.balls);
+  if (std::optional<Decision> d = held.Carry(seen, sight, now)) {
+    Move(e, hands, *d, unscaled);
+    return;
+  }
+  const Decision d = Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo);
+  held.Keep(d, seen, sight, now);
+  Move(e, hands, d, unscaled);
 }
 
 // The hand carries out the decision: puts the finger down, drags it, or
