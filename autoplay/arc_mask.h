@@ -12,7 +12,10 @@ inline constexpr int kBins = 180;
 inline constexpr float kBinDeg = 360.0f / kBins;
 using Mask = std::bitset<kBins>;
 
-inline int WrapBin(int b) { return ((b % kBins) + kBins) % kBins; }
+inline int WrapBin(int b) {
+  const int r = b % kBins;
+  return r < 0 ? r + kBins : r;
+}
 inline int BinOf(float deg) { return WrapBin(static_cast<int>(std::lround(deg / kBinDeg))); }
 inline float BinAngle(int b) { return static_cast<float>(b) * kBinDeg; }
 // Cells between two, the short way round.

@@ -24,17 +24,24 @@ Polar Turned(const ArmTrack& a, double ahead) {
 }
 
 // The sample seen at time `t` (the first at or after it), if it is in view.
-const ArmSample* SampleAt(const ArmTrack& a, double t) {
+// `times`, when given, holds the samples' times, searched faster than the
+// samples themselves.
+const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>* times = nullptr) {
   if (a.history.empty() || t < a.history.front().t - 1e-6 || t > a.history.back().t + 1e-6) return nullptr;
-  auto it = std::lower_bound(a.history.begin(), a.history.end(), t,
-                             [](const ArmSample& s, double x) { return s.t < x; });
-  if (it == a.history.end()) it = std::prev(a.history.end());
-  return &*it;
+  std::size_t at = 0;
+  if (times) {
+    at = static_cast<std::size_t>(std::lower_bound(times->begin(), times->end(), t) - times->begin());
+  } else {
+    at = static_cast<std::size_t>(std::lower_bound(a.history.begin(), a.history.end(), t,
+                                                   [](const ArmSample& s, double x) { return s.t < x; }) -
+                                  a.history.begin());
+  }
+  return &a.history[std::min(at, a.history.size() - 1)];
 }
 
 // A back-and-forth slide mirrors itself about each end of its travel: where
 // it will be is where it was as far before the last turn.
-std::optional<Polar> Mirrored(const ArmTrack& a, double ahead) {
+std::optional<Polar> Mirrored(const ArmTrack& a, double ahead, const std::vector<double>& times) {
   if (a.turns.size() < 2) return std::nullopt;
   const double when = a.history.back().t + ahead;
   const double turn = a.turns.back();
@@ -43,7 +50,7 @@ std::optional<Polar> Mirrored(const ArmTrack& a, double ahead) {
   double x = std::fmod(when - turn, 2.0 * leg);
   if (x < 0) x += 2.0 * leg;
   const double back = x <= leg ? x : 2.0 * leg - x;
-  const ArmSample* s = SampleAt(a, turn - back);
+  const ArmSample* s = SampleAt(a, turn - back, &times);
   if (!s) return std::nullopt;
   Polar p = s->shape;
   // Allow for the rhythm being read a little off.
@@ -185,11 +192,16 @@ std::vector<Polar> ArmPath(const ArmTrack& a, int steps) {
   path.reserve(static_cast<std::size_t>(std::max(0, steps)));
   // The slide's fit does not depend on the time ahead: once for the path.
   const std::optional<Stretch> stretch = a.slides ? FitStretch(a) : std::nullopt;
+  std::vector<double> times;
+  if (a.slides) {
+    times.reserve(a.history.size());
+    for (const ArmSample& s : a.history) times.push_back(s.t);
+  }
   for (int k = 0; k < steps; ++k) {
     const double ahead = k * kStep;
     if (!a.slides) {
       path.push_back(Turned(a, ahead));
-    } else if (auto p = Mirrored(a, ahead)) {
+    } else if (auto p = Mirrored(a, ahead, times)) {
       path.push_back(*p);
     } else if (stretch) {
       path.push_back(AlongStretch(a, *stretch, ahead));

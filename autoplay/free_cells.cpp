@@ -57,16 +57,16 @@ bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
   return driftingCut;
 }
 
-// The piece `p`, between radii r0 and r1 at step k, kept `margin` off the
-// arms, the shots and the breakers in the cells `free`.
-struct Band {
+// The piece `p` at step k, between radii r0 and r1 with margin m, kept off
+// the arms, the shots and the breakers in the cells `free`.
+struct Span {
   const Piece& p;
   int k;
   float r0, r1;
-  std::size_t m;  // the margin
+  std::size_t m;
 };
 
-void KeepOffArms(const Sight& sight, const Band& band, Forecast& fc, Mask& free) {
+void KeepOffArms(const Sight& sight, const Span& band, Forecast& fc, Mask& free) {
   const Piece& p = band.p;
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
     const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
@@ -76,7 +76,7 @@ void KeepOffArms(const Sight& sight, const Band& band, Forecast& fc, Mask& free)
   }
 }
 
-void KeepOffShots(const Perception& seen, const Sight& sight, const Band& band, const std::vector<Shot>& shots,
+void KeepOffShots(const Perception& seen, const Sight& sight, const Span& band, const std::vector<Shot>& shots,
                   Forecast& fc, Mask& free) {
   const Piece& p = band.p;
   for (const auto& [fired, flown] : shots) {
@@ -94,7 +94,7 @@ void KeepOffShots(const Perception& seen, const Sight& sight, const Band& band, 
   }
 }
 
-void KeepOffBreakers(const Perception& seen, const Band& band, Forecast& fc, Mask& free) {
+void KeepOffBreakers(const Perception& seen, const Span& band, Forecast& fc, Mask& free) {
   const Piece& p = band.p;
   for (const auto& b : seen.breakers) {
     if (!b.on || band.r0 >= b.now.r1 + kRadialMargin || band.r1 <= b.now.r0 - kRadialMargin) continue;
@@ -105,12 +105,10 @@ void KeepOffBreakers(const Perception& seen, const Band& band, Forecast& fc, Mas
 }
 
 // One piece at step k, with every margin.
-void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, const std::vector<Shot>& shots,
-             Forecast& fc) {
-  const double ahead = (k - 1) * kStep;
+void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, const Band& radii,
+             const std::vector<Shot>& shots, Forecast& fc) {
   for (std::size_t m = 0; m < kMargins.size(); ++m) {
-    const Band band{p, k, p.shape.r0 * SizeFactor(p, ahead + kTimeMargins[m]),
-                    p.shape.r1 * SizeFactor(p, ahead - kTimeMargins[m]), m};
+    const Span band{p, k, radii.r0[m], radii.r1[m], m};
     Mask& free = fc.free[static_cast<std::size_t>(k)][m];
     KeepOffArms(sight, band, fc, free);
     // A row with a gap is kept off the breakers, so that it still
@@ -123,10 +121,9 @@ void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, 
 }
 
 // A piece squarely in a ball's path at step k stops it.
-void MarkBallCover(const Sight& sight, const Piece& p, int k, Forecast& fc) {
+void MarkBallCover(const Sight& sight, const Piece& p, int k, const Band& radii, Forecast& fc) {
   if (p.shape.Full()) return;
-  const float f = SizeFactor(p, (k - 1) * kStep);
-  const float r0 = p.shape.r0 * f, r1 = p.shape.r1 * f;
+  const float r0 = radii.now0, r1 = radii.now1;
   const std::vector<Ball>& balls = sight.balls;
   for (std::size_t b = 0; b < balls.size(); ++b) {
     if (k >= fc.deadline[b]) continue;
@@ -139,6 +136,16 @@ void MarkBallCover(const Sight& sight, const Piece& p, int k, Forecast& fc) {
     ClearArc(m, hi, lo + 360.0f);
     fc.cover[static_cast<std::size_t>(k)][b] |= m;
   }
+}
+
+// The furthest out any arm or breaker reaches over the steps ahead.
+float Outermost(const Perception& seen, const Forecast& fc) {
+  float outer = 0;
+  for (const auto& path : fc.armAt)
+    for (const Polar& arm : path) outer = std::max(outer, arm.r1);
+  for (const BreakerSeen& b : seen.breakers)
+    if (b.on) outer = std::max(outer, b.now.r1);
+  return outer;
 }
 
 }  // namespace
@@ -237,6 +244,7 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
   const std::vector<std::vector<Shot>> shots = ShotsInFlight(fc.fires);
   const bool driftingCut = DriftingCut(seen, sight.active);
   const std::vector<Piece>& pieces = sight.pieces;
+  PieceBands bands(pieces, Outermost(seen, fc), fc.minArm - kRadialMargin);
   // Piece j at step k: whether it is gone for good, left out, or in the way.
   enum class At { Gone, Out, In };
   auto markPiece = [&](std::size_t j, int k) {
@@ -245,10 +253,12 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
     // Where a breaker that turns on its own will cut a closed ring is not
     // known until it has: the ring is planned for once it has its hole.
     if (driftingCut && p.fullRow && !p.cut && p.breakable) return At::Out;
-    // The widest band (early arrival, late leaving) decides when it is gone.
-    if (p.shape.r1 * SizeFactor(p, (k - 1) * kStep - kTimeMargins[0]) < fc.minArm - kRadialMargin) return At::Gone;
-    KeepOff(seen, sight, p, k, shots[static_cast<std::size_t>(k)], fc);
-    MarkBallCover(sight, p, k, fc);
+    if (k >= bands.Gone(j)) return At::Gone;
+    const bool near = k >= bands.Near(j) || !shots[static_cast<std::size_t>(k)].empty();
+    if (!near && sight.balls.empty()) return At::In;
+    const Band radii = bands.At(j, k);
+    if (near) KeepOff(seen, sight, p, k, radii, shots[static_cast<std::size_t>(k)], fc);
+    if (!sight.balls.empty()) MarkBallCover(sight, p, k, radii, fc);
     return At::In;
   };
   // Memos are kept only where the forecast is the field's alone: no kill

@@ -10,13 +10,13 @@
 #include "autoplay/arc_mask.h"
 #include "autoplay/forecast.h"
 #include "autoplay/perception.h"
+#include "autoplay/piece_bands.h"
 
 namespace rf::autoplay {
 
 inline constexpr std::array<float, 3> kMargins{7.0f, 3.5f, 0.5f};  // degrees kept clear of a piece
-// Seconds a piece is taken to arrive early and leave late, with each margin.
-inline constexpr std::array<double, 3> kTimeMargins{0.07, 0.045, 0.02};
-inline constexpr float kRadialMargin = 0.12f;
+// Each margin goes with a time a piece is taken to arrive early and leave late.
+static_assert(kTimeMargins.size() == kMargins.size());
 inline constexpr std::array<float, 3> kArmRadialMargins{kRadialMargin, kRadialMargin, 0.03f};  // with each margin
 inline constexpr std::size_t kMaxBalls = 2;  // kill balls planned for, the soonest in
 

@@ -82,12 +82,14 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
   const double now = e.time();
   const double frameDt = lastGameTime >= 0 ? now - lastGameTime : 0.0;
   for (auto& [k, t] : tracks) t.seen = false;
+  for (auto& [k, p] : parts_) p.seen = false;
   int count = 0;
   for (eng::GameObject* child : w.transform().children()) {
     if (!child || !child->activeInHierarchy()) continue;
     Polar shape;
-    for (auto* c : child->GetComponentsInChildren<eng::Collider>())
-      if (c->enabled()) Merge(shape, SeeCollider(*c));
+    for (const auto& ref : PartsOf(*child))
+      if (const eng::Collider* c = ref.Get(); c && c->enabled() && c->gameObject().activeInHierarchy())
+        Merge(shape, SeeCollider(*c));
     if (!shape.valid) continue;
     ++count;
     float s = child->transform().localScale().x;
@@ -120,8 +122,22 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
   }
   for (auto it = tracks.begin(); it != tracks.end();)
     it = it->second.seen ? std::next(it) : tracks.erase(it);
-  int balls = static_cast<int>(e.FindComponents<eng::Rigidbody>().size());
+  for (auto it = parts_.begin(); it != parts_.end();) it = it->second.seen ? std::next(it) : parts_.erase(it);
+  // The balls in flight are objects of their own, each with a body.
+  int balls = 0;
+  for (const eng::GameObject* o : e.RootObjects())
+    if (o->activeInHierarchy() && o->GetComponent<eng::Rigidbody>()) ++balls;
   busiest = std::max(busiest, count + balls);
+}
+
+// A piece is built whole: its colliders are found once, the inactive ones
+// too (they are looked at again each time).
+const std::vector<eng::Ref<eng::Collider>>& Perception::PartsOf(const eng::GameObject& child) {
+  auto [it, fresh] = parts_.try_emplace(KeyOf(child));
+  if (fresh)
+    for (auto* c : child.GetComponentsInChildren<eng::Collider>(true)) it->second.colliders.push_back(eng::RefOf(c));
+  it->second.seen = true;
+  return it->second.colliders;
 }
 
 // A piece seen again, `frameDt` after the last look: now at scale `s`.

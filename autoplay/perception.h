@@ -13,6 +13,7 @@
 #include "autoplay/geometry.h"
 #include "autoplay/shrink.h"
 #include "engine/core/engine.h"
+#include "engine/physics/physics.h"
 
 namespace rf::autoplay {
 
@@ -94,6 +95,7 @@ struct Perception {
     breakers = {};
     armObjects_ = {};
     breakerObjects_ = {};
+    parts_.clear();
   }
   // Looks at the field under `world`, turned by `yaw` degrees.
   Sight Look(eng::Engine& e, eng::GameObject& world, float yaw);
@@ -104,6 +106,7 @@ struct Perception {
 
  private:
   void SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces);
+  const std::vector<eng::Ref<eng::Collider>>& PartsOf(const eng::GameObject& child);
   void Follow(Track& t, float s, const Polar& shape, double now, double frameDt);
   void SeeArms(eng::Engine& e, std::vector<int>& active);
   void FollowArm(ArmTrack& a, eng::Vec2 c, double now);
@@ -113,6 +116,12 @@ struct Perception {
   // The scene's arms and breakers, found by name once.
   std::array<eng::ObjectHandle, kArms> armObjects_;
   std::array<eng::ObjectHandle, kBreakers> breakerObjects_;
+  // The colliders of each object on the field, found when it first shows.
+  struct Parts {
+    std::vector<eng::Ref<eng::Collider>> colliders;
+    bool seen = false;
+  };
+  std::map<std::uint64_t, Parts> parts_;
 };
 
 }  // namespace rf::autoplay

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "autoplay/forecast.h"
+#include "autoplay/hold.h"
+#include "autoplay/menu_watch.h"
 #include "autoplay/perception.h"
 #include "autoplay/planner.h"
 #include "engine/render/camera.h"
@@ -40,6 +42,7 @@ struct AutoPlayer::State {
   eng::ObjectHandle world;
   Perception seen;
   FreeCellsMemo memo;  // the plan's free cells, carried from frame to frame
+  HeldPlan held;       // a plan to stand still, carried while nothing new shows
 
   // The finger, on a circle about the arena centre.
   bool fingerDown = false;
@@ -51,16 +54,18 @@ struct AutoPlayer::State {
   int drags = 0;
 
   // Menus.
+  MenuWatch<kMenus.size()> menus{kMenus};
   std::array<std::optional<double>, kMenus.size()> menuSince;  // since when each control shows
   double lastPress = -1e9;
 
   void ResetField() {
     seen.Forget();
     memo.valid = false;
+    held.Forget();
     pending = 0;
   }
 
-  bool Menus(eng::Engine& e, Hands& hands, double now);
+  bool Menus(Hands& hands, double now);
   bool Wants(std::string_view control, bool declineShown) const;
   void Play(eng::Engine& e, Hands& hands);
   void Move(eng::Engine& e, Hands& hands, const Decision& d, double unscaled);
@@ -70,30 +75,10 @@ struct AutoPlayer::State {
   void Lift(Hands& hands);
 };
 
-namespace {
-
-// Which of the menus' controls show (as a tap could find them), from one
-// walk of the screen's controls rather than one for each.
-std::array<bool, kMenus.size()> MenusShown(const eng::UISystem& ui) {
-  std::array<bool, kMenus.size()> shown{};
-  for (const auto& node : ui.Collect().nodes) {
-    if (!(node.group.alpha > 0)) continue;
-    const std::string& name = node.object->name();
-    for (std::size_t i = 0; i < kMenus.size(); ++i) {
-      if (shown[i] || name != kMenus[i]) continue;
-      for (auto* g : node.object->GetComponents<eng::Graphic>()) shown[i] = shown[i] || g->enabled();
-      for (auto* c : node.object->GetComponents<eng::Selectable>()) shown[i] = shown[i] || c->component().enabled();
-    }
-  }
-  return shown;
-}
-
-}  // namespace
-
 // Taps the first control shown that the settings allow, once it has shown a
 // while; true while any of them shows.
-bool AutoPlayer::State::Menus(eng::Engine& e, Hands& hands, double now) {
-  const std::array<bool, kMenus.size()> shown = MenusShown(eng::UISystem::Of(e));
+bool AutoPlayer::State::Menus(Hands& hands, double now) {
+  const std::array<bool, kMenus.size()> shown = menus.Shown();
   std::string_view wanted;
   std::size_t wantedAt = 0;
   bool any = false;
@@ -142,7 +127,14 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
   Sight sight = seen.Look(e, *w, yaw);
   const double unscaled = e.clock().unscaledTime;
   const float theta1 = yaw + pending;  // where the field stands in the coming step
-  Move(e, hands, Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo), unscaled);
+  KeepSoonestBalls(sight.balls);
+  if (std::optional<Decision> d = held.Carry(seen, sight, now)) {
+    Move(e, hands, *d, unscaled);
+    return;
+  }
+  const Decision d = Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo);
+  held.Keep(d, seen, sight, now);
+  Move(e, hands, d, unscaled);
 }
 
 // The hand carries out the decision: puts the finger down, drags it, or
@@ -243,12 +235,13 @@ void AutoPlayer::Act(eng::Engine& engine, Hands& hands) {
   if (!(s.world == w->handle())) {
     // A new scene: the finger the old one knew is gone with it.
     s.world = w->handle();
+    s.menus.Find(engine);
     s.ResetField();
     s.fingerDown = false;
     s.seen.lastGameTime = -1;
   }
   const double now = engine.clock().unscaledTime;
-  if (s.Menus(engine, hands, now)) {
+  if (s.Menus(hands, now)) {
     s.pending = 0;
     return;
   }

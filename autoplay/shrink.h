@@ -52,6 +52,7 @@ class ShrinkCurve {
   float At(double ahead) const;
   // The seconds until it is gone; a large figure for never.
   double GoneIn() const;
+  bool operator==(const ShrinkCurve&) const = default;
 
  private:
   enum class Kind { Still, Going, Slow };

@@ -1,0 +1,55 @@
+#pragma once
+// How near and far a piece reaches at each coming step, with each time
+// margin (arriving early, leaving late). The pieces of one ring shrink
+// alike, so how much they will have shrunk is worked out once for all of
+// them; and a piece only
+// shrinks, so the steps between which it can meet an arm or a breaker at all
+// are found by halving.
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "autoplay/forecast.h"
+#include "autoplay/perception.h"
+
+namespace rf::autoplay {
+
+inline constexpr std::array<double, 3> kTimeMargins{0.07, 0.045, 0.02};  // seconds, widest first
+inline constexpr float kRadialMargin = 0.12f;                            // units, the widest kept
+inline constexpr int kBandSteps = kMaxHorizon + 2;                       // steps 0 to kMaxHorizon + 1
+
+struct Band {
+  std::array<float, kTimeMargins.size()> r0{}, r1{};  // with each time margin
+  float now0 = 0, now1 = 0;                           // with none
+};
+
+class PieceBands {
+ public:
+  // `outer` and `inner`: the furthest out and the nearest in that anything
+  // to keep off reaches over the steps ahead.
+  PieceBands(const std::vector<Piece>& pieces, float outer, float inner);
+
+  // Before this step piece j is still beyond `outer` with every margin.
+  int Near(std::size_t j) const { return reach_[j].near; }
+  // From this step on it is inside `inner` with every margin (kBandSteps for never).
+  int Gone(std::size_t j) const { return reach_[j].gone; }
+  // Piece j's band at step k (from 1).
+  Band At(std::size_t j, int k);
+
+ private:
+  struct Reach {
+    int near = 1, gone = kBandSteps;
+  };
+  // The share of its size now a piece has at step k, with each margin.
+  struct Cached {
+    int k = -1;
+    std::array<float, kTimeMargins.size()> early{}, late{};
+    float now = 0;
+  };
+  const std::vector<Piece>& pieces_;
+  std::vector<std::size_t> like_;  // the first piece that shrinks as each one does
+  std::vector<Reach> reach_;
+  std::vector<Cached> cache_;
+};
+
+}  // namespace rf::autoplay
