@@ -19,7 +19,13 @@ Engine::~Engine() {
   RemoveDestroyed();
   delayed_.clear();
   hooks_ = Hooks{};
-  context_.clear();
+  // In reverse order of their types' first use: a system that came later may lean on an earlier one.
+  for (std::size_t i = context_.size(); i-- > 0;) context_[i].reset();
+}
+
+std::size_t NextTypeSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 GameObject* Engine::Get(SlotId id) const {

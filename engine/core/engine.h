@@ -436,7 +436,7 @@ class Engine {
     std::uint64_t epoch = 0;
     std::vector<void*> items;
   };
-  mutable std::unordered_map<std::type_index, Found> found_;
+  mutable std::vector<Found> found_;  // by TypeSlot
   std::uint64_t findEpoch_ = 1;
   void ComponentsChanged() { ++findEpoch_; }
   template <class T>
@@ -456,7 +456,7 @@ class Engine {
   double sceneLoadedAt_ = 0;  // clock_.time when the active scene was loaded
   std::string pendingScene_;
   bool hasPendingScene_ = false;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> context_;
+  std::vector<std::shared_ptr<void>> context_;  // by TypeSlot
 };
 
 // A handle to a live component.
@@ -551,11 +551,22 @@ T* Engine::FindComponent() const {
   return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
+// Systems and lookups by type are asked for many times a frame: by a number each type
+// draws once, not by hashing its name.
+std::size_t NextTypeSlot();
+template <class T>
+std::size_t TypeSlot() {
+  static const std::size_t slot = NextTypeSlot();
+  return slot;
+}
+
 // Looked up every frame by systems (cameras, canvases); the answer only
 // changes when components come or go or objects change activity.
 template <class T>
 const std::vector<void*>& Engine::FoundOf() const {
-  Found& found = found_[std::type_index(typeid(T))];
+  const std::size_t s = TypeSlot<T>();
+  if (s >= found_.size()) found_.resize(s + 1);
+  Found& found = found_[s];
   if (found.epoch != findEpoch_) {
     found.epoch = findEpoch_;
     found.items.clear();
@@ -577,20 +588,27 @@ std::vector<T*> Engine::FindComponents() const {
 
 template <class T>
 T& Engine::Context() {
-  auto& slot = context_[std::type_index(typeid(T))];
-  if (!slot) slot = std::make_shared<T>();
-  return *static_cast<T*>(slot.get());
+  const std::size_t s = TypeSlot<T>();
+  if (s < context_.size() && context_[s]) return *static_cast<T*>(context_[s].get());
+  // Made before its slot is taken: a constructor may look up other systems,
+  // which can grow the table.
+  auto made = std::make_shared<T>();
+  if (s >= context_.size()) context_.resize(s + 1);
+  context_[s] = made;
+  return *made;
 }
 
 template <class T>
 T* Engine::FindContext() const {
-  auto it = context_.find(std::type_index(typeid(T)));
-  return it == context_.end() ? nullptr : static_cast<T*>(it->second.get());
+  const std::size_t s = TypeSlot<T>();
+  return s < context_.size() ? static_cast<T*>(context_[s].get()) : nullptr;
 }
 
 template <class T>
 void Engine::SetContext(std::shared_ptr<T> value) {
-  context_[std::type_index(typeid(T))] = std::move(value);
+  const std::size_t s = TypeSlot<T>();
+  if (s >= context_.size()) context_.resize(s + 1);
+  context_[s] = std::move(value);
 }
 
 }  // namespace eng
