@@ -161,13 +161,20 @@ struct PhysicsWorld::Impl {
     return e.body;
   }
 
+  // A local x-z point on the world's x-z plane, in Box2D units: MultiplyPoint's
+  // sums term for term (y is 0), without the row that is not needed.
+  static b2Vec2 OnPlane(const Mat4& m, Vec2 p) {
+    const float y = 0;
+    return {(m.m[0] * p.x + m.m[4] * y + m.m[8] * p.y + m.m[12]) * kToBox2D,
+            (m.m[2] * p.x + m.m[6] * y + m.m[10] * p.y + m.m[14]) * kToBox2D};
+  }
+
   static void SetPolygon(WorldPart& out, const std::vector<Vec2>& local, const Mat4& m) {
     b2Vec2 v[b2_maxPolygonVertices];
     b2Vec2 sum(0, 0);
     int n = 0;
     for (std::size_t i = 0; i < local.size() && i < b2_maxPolygonVertices; ++i) {
-      Vec3 w = m.MultiplyPoint({local[i].x, 0, local[i].y});
-      b2Vec2 q(w.x * kToBox2D, w.z * kToBox2D);
+      const b2Vec2 q = OnPlane(m, local[i]);
       sum += q;
       if (n > 0 && b2DistanceSquared(q, v[n - 1]) < kWeldSq) continue;
       v[n++] = q;
@@ -222,9 +229,8 @@ struct PhysicsWorld::Impl {
       const ColliderPart& lp = local[i];
       WorldPart& wp = e.parts[i];
       if (lp.kind == ColliderPart::Kind::Circle) {
-        Vec3 w = m.MultiplyPoint({lp.centre.x, 0, lp.centre.y});
         wp.circle = true;
-        wp.c.m_p.Set(w.x * kToBox2D, w.z * kToBox2D);
+        wp.c.m_p = OnPlane(m, lp.centre);
         wp.c.m_radius = lp.radius * circleScale * kToBox2D;
         wp.c.ComputeAABB(&wp.box, Identity(), 0);
       } else {
