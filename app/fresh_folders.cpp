@@ -25,12 +25,15 @@ std::optional<fs::path> FreshFolders::Make(const std::string& name, const PrefLi
   eng::Log log;
   auto store = eng::SqlitePreferences::Open(dir / "prefs.db", log, std::chrono::milliseconds(1000),
                                             eng::Durability::Scratch);
-  for (const auto& [key, value] : prefs) {
-    if (const int* i = std::get_if<int>(&value))
-      store->SetInt(key, *i);
-    else
-      store->SetString(key, std::get<std::string>(value));
-  }
+  // One write for the whole seed, not one per value.
+  store->Transaction([&] {
+    for (const auto& [key, value] : prefs) {
+      if (const int* i = std::get_if<int>(&value))
+        store->SetInt(key, *i);
+      else
+        store->SetString(key, std::get<std::string>(value));
+    }
+  });
   return dir;
 }
 
