@@ -37,7 +37,7 @@ add_library(SDL2_image::SDL2_image ALIAS rf_sdl2_image)
 # FFmpeg and libcurl are only in the desktop's modules, which the page does not
 # build (the promotion clip shows its still, reports stay in the local store;
 # both behind __EMSCRIPTEN__ in their files).
-foreach(stand_in PNG::PNG ICU::uc)
+foreach(stand_in ZLIB::ZLIB ICU::uc)
   string(MAKE_C_IDENTIFIER "rf_${stand_in}" stand_in_target)
   add_library(${stand_in_target} INTERFACE)
   add_library(${stand_in} ALIAS ${stand_in_target})

@@ -2,7 +2,7 @@
 // Writing a frame as a PNG file, quickly: screenshots are taken often by
 // scripted runs and tests, and zlib's default effort costs several times more
 // than the frame. Fast compression with one fixed row filter still shrinks a
-// frame of flat colours well.
+// frame of flat colours well, and bands of rows are compressed side by side.
 #include <cstdint>
 #include <string>
 
