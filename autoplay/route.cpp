@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace rf::autoplay {
@@ -60,10 +61,15 @@ class Stops {
 };
 
 // A step's move starts anywhere in `x` and passes only through free cells.
+// Once a spread adds nothing, no later one does.
 Mask Dilate(Mask x, const Mask& f, int steps) {
   if (steps > 0) {
     x = (x | RotL(x) | RotR(x)) & f;
-    for (int s = 1; s < steps; ++s) x |= (RotL(x) | RotR(x)) & f;
+    for (int s = 1; s < steps; ++s) {
+      const Mask grown = x | ((RotL(x) | RotR(x)) & f);
+      if (grown == x) break;
+      x = grown;
+    }
   }
   return x & f;
 }
@@ -82,7 +88,7 @@ int StepsAt(int k, int move, bool fingerDown) { return (k == 1 && !fingerDown) ?
 
 // The way found through the free cells.
 struct Way {
-  std::vector<Layers> reach;  // steps 0 to last
+  std::vector<Layers> reach;  // steps 0 to T, of which 0 to last hold the way
   int last = -1;              // the last step it gets to
   std::size_t margin = 0;
   int move = 1;  // cells a step
@@ -92,32 +98,35 @@ struct Way {
 // step `T`, into `reach`; the last step reached.
 int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown, int T,
           std::vector<Layers>& reach) {
-  for (auto& l : reach[1]) l.reset();
+  // Only the first stops.layers() of a step's layers are ever set.
+  const std::size_t layers = stops.layers();
+  for (std::size_t l = 0; l < layers; ++l) reach[1][l].reset();
   if (fc.free[1][m].test(static_cast<std::size_t>(startBin)) && stops.Alive(1, stops.start()))
     reach[1][stops.start()].set(static_cast<std::size_t>(startBin));
   int last = reach[1][stops.start()].any() ? 1 : 0;
   for (int k = 1; k < T && last == k; ++k) {
     const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][m];
     Layers& next = reach[static_cast<std::size_t>(k + 1)];
-    for (auto& l : next) l.reset();
-    for (std::size_t have = 0; have < stops.layers(); ++have) {
+    for (std::size_t l = 0; l < layers; ++l) next[l].reset();
+    for (std::size_t have = 0; have < layers; ++have) {
       const Mask& from = reach[static_cast<std::size_t>(k)][have];
       if (from.none()) continue;
       Mask x = Dilate(from, f, StepsAt(k, move, fingerDown));
-      for (std::size_t add = 0; add < stops.layers(); ++add) {
+      for (std::size_t add = 0; add < layers; ++add) {
         if (add & have) continue;
         if (!stops.Alive(k + 1, have | add)) continue;
         next[have | add] |= x & stops.Exactly(k + 1, have, add);
       }
     }
-    for (const auto& l : next)
-      if (l.any()) last = k + 1;
+    for (std::size_t l = 0; l < layers && last == k; ++l)
+      if (next[l].any()) last = k + 1;
   }
   return last;
 }
 
 // Tries from the safest plan (wide margins, half speed) to the boldest, and
-// keeps the one that gets furthest: the first to get to step T.
+// keeps the one that gets furthest: the first to get to step T. The best so
+// far and the one being tried swap buffers rather than copy them.
 Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool fingerDown, float maxTurnSpeed, int T) {
   struct Tier {
     std::size_t margin;
@@ -126,6 +135,7 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
   const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}, {2, 1.0f}};
   std::vector<Layers> reach(static_cast<std::size_t>(T + 1));
   Way best;
+  best.reach.resize(reach.size());
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
     const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach);
@@ -133,7 +143,7 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
       best.last = last;
       best.margin = tier.margin;
       best.move = move;
-      best.reach.assign(reach.begin(), reach.begin() + last + 1);
+      best.reach.swap(reach);
     }
     if (last == T) break;
   }
@@ -141,9 +151,9 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
 }
 
 // Backward along the way: the cells (and stopped balls) from which the rest
-// can still be done.
-std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, const Way& way, bool fingerDown) {
-  std::vector<Layers> good(way.reach);
+// can still be done, worked out in place of the way's reach.
+std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
+  std::vector<Layers> good(std::move(way.reach));
   for (int k = way.last - 1; k >= 1; --k) {
     const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][way.margin];
     for (std::size_t have = 0; have < stops.layers(); ++have) {
@@ -268,7 +278,7 @@ Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc
   const int T = fc.horizon + 1;
   const std::size_t balls = sight.balls.size();
   const Stops stops(fc, balls, startBin);
-  const Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
+  Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
   if (way.last < 2) return d;
   const std::vector<Layers> good = StillGood(fc, stops, way, fingerDown);
   // The cells the next step may take from here.
