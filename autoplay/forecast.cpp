@@ -40,7 +40,7 @@ const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>
                           std::size_t* hint = nullptr) {
   if (a.history.empty() || t < a.history.front().t - 1e-6 || t > a.history.back().t + 1e-6) return nullptr;
   std::size_t at = 0;
-  if (times && hint) {
+  if (times && hint && !times->empty()) {
     at = FirstAtOrAfter(*times, t, *hint);
   } else {
     at = static_cast<std::size_t>(std::lower_bound(a.history.begin(), a.history.end(), t,
@@ -199,22 +199,31 @@ std::pair<int, int> FirstInTheWay(const std::vector<Piece>& pieces, const std::v
 
 }  // namespace
 
-std::vector<Polar> ArmPath(const ArmTrack& a, int steps) {
+bool SlideRepeats(const ArmTrack& a) {
+  // Every time Mirrored looks up lies between the last two turns.
+  return a.slides && a.turns.size() >= 2 && a.turns.back() - a.turns[a.turns.size() - 2] > 0.3 &&
+         !a.history.empty() && a.history.front().t <= a.turns[a.turns.size() - 2];
+}
+
+std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first) {
   std::vector<Polar> path;
-  path.reserve(static_cast<std::size_t>(std::max(0, steps)));
+  path.reserve(static_cast<std::size_t>(std::max(0, steps - first)));
   if (!a.slides) {
-    for (int k = 0; k < steps; ++k) path.push_back(Turned(a, k * kStep));
+    for (int k = first; k < steps; ++k) path.push_back(Turned(a, k * kStep));
     return path;
   }
   // The slide's fit and the envelope do not depend on the time ahead: once for the path.
   const std::optional<Stretch> stretch = FitStretch(a);
   std::optional<Polar> everywhere;
+  // A few steps are looked up in the samples themselves.
   std::vector<double> times;
-  times.reserve(a.history.size());
-  for (const ArmSample& s : a.history) times.push_back(s.t);
+  if (steps - first > 8) {
+    times.reserve(a.history.size());
+    for (const ArmSample& s : a.history) times.push_back(s.t);
+  }
   std::size_t hint = times.size();
   std::vector<eng::Vec2> moved;
-  for (int k = 0; k < steps; ++k) {
+  for (int k = first; k < steps; ++k) {
     const double ahead = k * kStep;
     if (auto p = Mirrored(a, ahead, times, hint)) {
       path.push_back(*p);

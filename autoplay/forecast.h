@@ -13,8 +13,12 @@ namespace rf::autoplay {
 inline constexpr double kStep = 1.0 / 60.0;  // one physics step
 inline constexpr int kMaxHorizon = 300;      // steps looked ahead at most
 
-// An arm's shape at each of the coming `steps` steps, from the last look on.
-std::vector<Polar> ArmPath(const ArmTrack& a, int steps);
+// An arm's shape at each of the coming steps from `first` to `steps` - 1,
+// counted from the last look.
+std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first = 0);
+// Whether the arm slides back and forth in a rhythm that its path follows
+// all the way: the path is then the same from look to look, only shifted.
+bool SlideRepeats(const ArmTrack& a);
 // The middle of an arm `ahead` seconds after the last look.
 eng::Vec2 CentreAt(const ArmTrack& a, double ahead);
 // Where a cannon ball fired `fireAhead` seconds from now is once it has flown
