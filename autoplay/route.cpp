@@ -47,6 +47,19 @@ class Stops {
       if (!(stopped & (std::size_t{1} << b)) && k >= fc_.deadline[b]) return false;
     return true;
   }
+  // The furthest step a way can get to, up to T: a step short of the
+  // deadline of a ball that no cell stops in time.
+  int Furthest(int T) const {
+    int furthest = T;
+    for (std::size_t b = 0; b < balls_; ++b) {
+      const int deadline = fc_.deadline[b];
+      if (deadline > T) continue;
+      bool stoppable = false;
+      for (int k = 1; k <= deadline && !stoppable; ++k) stoppable = fc_.cover[static_cast<std::size_t>(k)][b].any();
+      if (!stoppable) furthest = std::min(furthest, deadline - 1);
+    }
+    return furthest;
+  }
   // `stopped` and the balls that cell `c` stops at step k.
   std::size_t With(int k, int c, std::size_t stopped) const {
     for (std::size_t b = 0; b < balls_; ++b)
@@ -125,8 +138,9 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
 }
 
 // Tries from the safest plan (wide margins, half speed) to the boldest, and
-// keeps the one that gets furthest: the first to get to step T. The best so
-// far and the one being tried swap buffers rather than copy them.
+// keeps the one that gets furthest: the first to get to step T, or as far as
+// any way can. The best so far and the one being tried swap buffers rather
+// than copy them.
 Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool fingerDown, float maxTurnSpeed, int T) {
   struct Tier {
     std::size_t margin;
@@ -136,6 +150,7 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
   std::vector<Layers> reach(static_cast<std::size_t>(T + 1));
   Way best;
   best.reach.resize(reach.size());
+  const int furthest = stops.Furthest(T);
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
     const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach);
@@ -145,7 +160,7 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
       best.move = move;
       best.reach.swap(reach);
     }
-    if (last == T) break;
+    if (last >= furthest) break;
   }
   return best;
 }
