@@ -90,7 +90,11 @@ Mask Dilate(Mask x, const Mask& f, int steps) {
 // The cells from which a step's move can end in `y`.
 Mask Undilate(Mask y, const Mask& f, int steps) {
   if (steps > 0) {
-    for (int s = 1; s < steps; ++s) y |= (RotL(y) | RotR(y)) & f;
+    for (int s = 1; s < steps; ++s) {
+      const Mask grown = y | ((RotL(y) | RotR(y)) & f);
+      if (grown == y) break;
+      y = grown;
+    }
     y |= RotL(y) | RotR(y);
   }
   return y;
@@ -117,6 +121,17 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
   if (fc.free[1][m].test(static_cast<std::size_t>(startBin)) && stops.Alive(1, stops.start()))
     reach[1][stops.start()].set(static_cast<std::size_t>(startBin));
   int last = reach[1][stops.start()].any() ? 1 : 0;
+  if (layers == 1) {
+    // No ball to stop: a mask a step.
+    for (int k = last; k >= 1 && k < T; ++k) {
+      const Mask x = Dilate(reach[static_cast<std::size_t>(k)][0], fc.free[static_cast<std::size_t>(k + 1)][m],
+                            StepsAt(k, move, fingerDown));
+      if (x.none()) break;
+      reach[static_cast<std::size_t>(k + 1)][0] = x;
+      last = k + 1;
+    }
+    return last;
+  }
   for (int k = 1; k < T && last == k; ++k) {
     const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][m];
     Layers& next = reach[static_cast<std::size_t>(k + 1)];
