@@ -75,7 +75,7 @@ class Stops {
 
 // A step's move starts anywhere in `x` and passes only through free cells.
 // Once a spread adds nothing, no later one does.
-Mask Dilate(Mask x, const Mask& f, int steps) {
+inline Mask Dilate(Mask x, const Mask& f, int steps) {
   if (steps > 0) {
     x = (x | RotL(x) | RotR(x)) & f;
     for (int s = 1; s < steps; ++s) {
@@ -88,7 +88,7 @@ Mask Dilate(Mask x, const Mask& f, int steps) {
 }
 
 // The cells from which a step's move can end in `y`.
-Mask Undilate(Mask y, const Mask& f, int steps) {
+inline Mask Undilate(Mask y, const Mask& f, int steps) {
   if (steps > 0) {
     for (int s = 1; s < steps; ++s) {
       const Mask grown = y | ((RotL(y) | RotR(y)) & f);
