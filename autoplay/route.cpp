@@ -1,5 +1,7 @@
 #include "autoplay/route.h"
 
+#include "autoplay/cell_words.h"
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +15,12 @@ namespace {
 
 // The cells reached at a step, one mask for each set of balls stopped on
 // the way there (a bit for each ball).
-using Layers = std::array<Mask, 1 << kMaxBalls>;
+using Layers = std::array<CellWords, 1 << kMaxBalls>;
+
+// The free cells at step k with margin m.
+CellWords Free(const Forecast& fc, int k, std::size_t m) {
+  return CellWords::Of(fc.free[static_cast<std::size_t>(k)][m]);
+}
 
 // The kill balls a way stops: a piece put in a ball's way stops it, and a
 // ball not stopped by its deadline ends the way.
@@ -28,12 +35,11 @@ class Stops {
   // Those stopped where the field stands now.
   std::size_t start() const { return start_; }
   // The cells at step k that stop exactly the balls in `add` among those not in `have`.
-  Mask Exactly(int k, std::size_t have, std::size_t add) const {
-    Mask m;
-    m.set();
+  CellWords Exactly(int k, std::size_t have, std::size_t add) const {
+    CellWords m = CellWords::All();
     for (std::size_t b = 0; b < balls_; ++b) {
       if (have & (std::size_t{1} << b)) continue;
-      const Mask& c = fc_.cover[static_cast<std::size_t>(k)][b];
+      const CellWords c = CellWords::Of(fc_.cover[static_cast<std::size_t>(k)][b]);
       if (add & (std::size_t{1} << b))
         m &= c;
       else
@@ -75,11 +81,11 @@ class Stops {
 
 // A step's move starts anywhere in `x` and passes only through free cells.
 // Once a spread adds nothing, no later one does.
-inline Mask Dilate(Mask x, const Mask& f, int steps) {
+inline CellWords Dilate(CellWords x, const CellWords& f, int steps) {
   if (steps > 0) {
     x = (x | RotL(x) | RotR(x)) & f;
     for (int s = 1; s < steps; ++s) {
-      const Mask grown = x | ((RotL(x) | RotR(x)) & f);
+      const CellWords grown = x | ((RotL(x) | RotR(x)) & f);
       if (grown == x) break;
       x = grown;
     }
@@ -88,10 +94,10 @@ inline Mask Dilate(Mask x, const Mask& f, int steps) {
 }
 
 // The cells from which a step's move can end in `y`.
-inline Mask Undilate(Mask y, const Mask& f, int steps) {
+inline CellWords Undilate(CellWords y, const CellWords& f, int steps) {
   if (steps > 0) {
     for (int s = 1; s < steps; ++s) {
-      const Mask grown = y | ((RotL(y) | RotR(y)) & f);
+      const CellWords grown = y | ((RotL(y) | RotR(y)) & f);
       if (grown == y) break;
       y = grown;
     }
@@ -117,29 +123,29 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
           std::vector<Layers>& reach) {
   // Only the first stops.layers() of a step's layers are ever set.
   const std::size_t layers = stops.layers();
-  for (std::size_t l = 0; l < layers; ++l) reach[1][l].reset();
+  for (std::size_t l = 0; l < layers; ++l) reach[1][l] = {};
   if (fc.free[1][m].test(static_cast<std::size_t>(startBin)) && stops.Alive(1, stops.start()))
-    reach[1][stops.start()].set(static_cast<std::size_t>(startBin));
-  int last = reach[1][stops.start()].any() ? 1 : 0;
+    reach[1][stops.start()].Set(startBin);
+  int last = reach[1][stops.start()].None() ? 0 : 1;
   if (layers == 1) {
     // No ball to stop: a mask a step.
+    CellWords x = reach[1][0];
     for (int k = last; k >= 1 && k < T; ++k) {
-      const Mask x = Dilate(reach[static_cast<std::size_t>(k)][0], fc.free[static_cast<std::size_t>(k + 1)][m],
-                            StepsAt(k, move, fingerDown));
-      if (x.none()) break;
+      x = Dilate(x, Free(fc, k + 1, m), StepsAt(k, move, fingerDown));
+      if (x.None()) break;
       reach[static_cast<std::size_t>(k + 1)][0] = x;
       last = k + 1;
     }
     return last;
   }
   for (int k = 1; k < T && last == k; ++k) {
-    const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][m];
+    const CellWords f = Free(fc, k + 1, m);
     Layers& next = reach[static_cast<std::size_t>(k + 1)];
-    for (std::size_t l = 0; l < layers; ++l) next[l].reset();
+    for (std::size_t l = 0; l < layers; ++l) next[l] = {};
     for (std::size_t have = 0; have < layers; ++have) {
-      const Mask& from = reach[static_cast<std::size_t>(k)][have];
-      if (from.none()) continue;
-      Mask x = Dilate(from, f, StepsAt(k, move, fingerDown));
+      const CellWords& from = reach[static_cast<std::size_t>(k)][have];
+      if (from.None()) continue;
+      const CellWords x = Dilate(from, f, StepsAt(k, move, fingerDown));
       for (std::size_t add = 0; add < layers; ++add) {
         if (add & have) continue;
         if (!stops.Alive(k + 1, have | add)) continue;
@@ -147,7 +153,7 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
       }
     }
     for (std::size_t l = 0; l < layers && last == k; ++l)
-      if (next[l].any()) last = k + 1;
+      if (!next[l].None()) last = k + 1;
   }
   return last;
 }
@@ -185,13 +191,13 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
 std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
   std::vector<Layers> good(std::move(way.reach));
   for (int k = way.last - 1; k >= 1; --k) {
-    const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][way.margin];
+    const CellWords f = Free(fc, k + 1, way.margin);
     for (std::size_t have = 0; have < stops.layers(); ++have) {
-      Mask y;
+      CellWords y;
       for (std::size_t add = 0; add < stops.layers(); ++add) {
         if (add & have) continue;
-        const Mask& to = good[static_cast<std::size_t>(k + 1)][have | add];
-        if (to.none()) continue;
+        const CellWords& to = good[static_cast<std::size_t>(k + 1)][have | add];
+        if (to.None()) continue;
         y |= to & stops.Exactly(k + 1, have, add);
       }
       good[static_cast<std::size_t>(k)][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
@@ -202,9 +208,9 @@ std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, Way& way, 
 
 // Every cell of step k that is still good, whatever balls it has stopped.
 Mask Projected(const std::vector<Layers>& good, int k) {
-  Mask m;
+  CellWords m;
   for (const auto& l : good[static_cast<std::size_t>(k)]) m |= l;
-  return m;
+  return m.ToMask();
 }
 
 // The first step from 2 at which standing still stops working; 0 for none.
@@ -212,7 +218,7 @@ int HoldFails(const Stops& stops, const std::vector<Layers>& good, int startBin,
   std::size_t stopped = stops.start();
   for (int k = 2; k <= last; ++k) {
     stopped = stops.With(k, startBin, stopped);
-    if (!good[static_cast<std::size_t>(k)][stopped].test(static_cast<std::size_t>(startBin))) return k;
+    if (!good[static_cast<std::size_t>(k)][stopped].Test(startBin)) return k;
   }
   return 0;
 }
@@ -312,11 +318,12 @@ Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc
   if (way.last < 2) return d;
   const std::vector<Layers> good = StillGood(fc, stops, way, fingerDown);
   // The cells the next step may take from here.
-  Mask next;
+  CellWords nextWords;
   for (std::size_t add = 0; add < stops.layers(); ++add) {
     if (add & stops.start()) continue;
-    next |= good[2][stops.start() | add] & stops.Exactly(2, stops.start(), add);
+    nextWords |= good[2][stops.start() | add] & stops.Exactly(2, stops.start(), add);
   }
+  const Mask next = nextWords.ToMask();
   // Standing still is safe up to the step before it fails (counted from step 2).
   const int due = HoldFails(stops, good, startBin, way.last);
   d.holdSafe = due == 0 ? way.last : (due > 2 ? due - 1 : 0);
