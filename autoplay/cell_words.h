@@ -11,7 +11,7 @@ namespace rf::autoplay {
 
 struct CellWords {
   static_assert(kBins > 128 && kBins <= 192);
-  static constexpr int kTopBits = kBins - 128;                                  // cells in the last word
+  static constexpr int kTopBits = kBins - 128;  // cells in the last word
   static constexpr std::uint64_t kTop = (std::uint64_t{1} << kTopBits) - 1;
 
   std::uint64_t w0 = 0, w1 = 0, w2 = 0;
@@ -48,7 +48,8 @@ inline CellWords RotL(const CellWords& m) {
           (m.w2 << 1 | m.w1 >> 63) & CellWords::kTop};
 }
 inline CellWords RotR(const CellWords& m) {
-  return {m.w0 >> 1 | m.w1 << 63, m.w1 >> 1 | m.w2 << 63, m.w2 >> 1 | (m.w0 & 1) << (CellWords::kTopBits - 1)};
+  return {m.w0 >> 1 | m.w1 << 63, m.w1 >> 1 | m.w2 << 63,
+          m.w2 >> 1 | (m.w0 & 1) << (CellWords::kTopBits - 1)};
 }
 
 }  // namespace rf::autoplay

@@ -52,7 +52,8 @@ const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>
 
 // A back-and-forth slide mirrors itself about each end of its travel: where
 // it will be is where it was as far before the last turn.
-std::optional<Polar> Mirrored(const ArmTrack& a, double ahead, const std::vector<double>& times, std::size_t& hint) {
+std::optional<Polar> Mirrored(const ArmTrack& a, double ahead, const std::vector<double>& times,
+                              std::size_t& hint) {
   if (a.turns.size() < 2) return std::nullopt;
   const double when = a.history.back().t + ahead;
   const double turn = a.turns.back();
@@ -115,7 +116,8 @@ Polar AlongStretch(const ArmTrack& a, const Stretch& f, double ahead, std::vecto
   const double at = f.amp * (1.0 - std::cos(f.w * u)) * 0.5;
   const float k = static_cast<float>((at - f.x) / f.x);
   moved.resize(a.outline.size());
-  for (std::size_t i = 0; i < moved.size(); ++i) moved[i] = {a.outline[i].x + f.d.x * k, a.outline[i].y + f.d.y * k};
+  for (std::size_t i = 0; i < moved.size(); ++i)
+    moved[i] = {a.outline[i].x + f.d.x * k, a.outline[i].y + f.d.y * k};
   Polar p = OfPolygon(moved);
   // Less sure the further ahead and the earlier in the stretch.
   const float spread = static_cast<float>(2.0 + 12.0 * ahead / std::max(0.25, f.tau));
@@ -142,7 +144,11 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       const Piece& p = pieces[j];
       if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
-      for (int k = 1; k <= kLastStep && k < at[j]; ++k) {
+      // Still beyond the breaker up to a step found by halving.
+      const int last = std::min(kLastStep, at[j] - 1);
+      const int from = FirstStepFrom(
+          1, last, [&](int k) { return !(p.shape.r0 * SizeFactor(p, (k - 1) * kStep) > b.now.r1); });
+      for (int k = from; k <= last; ++k) {
         const float f = SizeFactor(p, (k - 1) * kStep);
         if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
         if (p.shape.r0 * f > b.now.r1) continue;
@@ -159,11 +165,10 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
 void SuckInFires(const std::vector<Piece>& pieces, const std::vector<int>& at,
                  std::vector<int>& fires) {
   for (std::size_t j = 0; j < pieces.size(); ++j) {
-    for (int k = 1; k <= kLastStep && k < at[j]; ++k)
-      if (SizeFactor(pieces[j], (k - 1) * kStep) <= 1e-4f) {
-        fires.push_back(k + 1);
-        break;
-      }
+    const int last = std::min(kLastStep, at[j] - 1);
+    const int k =
+        FirstStepFrom(1, last, [&](int s) { return SizeFactor(pieces[j], (s - 1) * kStep) <= 1e-4f; });
+    if (k <= last) fires.push_back(k + 1);
   }
   std::sort(fires.begin(), fires.end());
   fires.erase(std::unique(fires.begin(), fires.end()), fires.end());

@@ -26,6 +26,22 @@ eng::Vec2 CentreAt(const ArmTrack& a, double ahead);
 // points, which for a sideways-shifted arm is not away from the centre.
 eng::Vec2 ShotAt(const ArmTrack& a, double fireAhead, float flown);
 
+// The first step from `first` to `last` at which `test` holds, for a test
+// that holds from some step on (a piece only shrinks), found by halving;
+// last + 1 for none.
+template <typename Test>
+int FirstStepFrom(int first, int last, Test test) {
+  int lo = first, hi = last + 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (test(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 // A piece's size `when` seconds ahead, as a share of its size now.
 inline float SizeFactor(const Piece& p, double when) {
   return p.scale > 1e-6f ? p.size.At(std::max(0.0, when)) / p.scale : 0.0f;

@@ -1,13 +1,13 @@
 #include "autoplay/route.h"
 
-#include "autoplay/cell_words.h"
-
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include "autoplay/cell_words.h"
 
 namespace rf::autoplay {
 
@@ -61,7 +61,8 @@ class Stops {
       const int deadline = fc_.deadline[b];
       if (deadline > T) continue;
       bool stoppable = false;
-      for (int k = 1; k <= deadline && !stoppable; ++k) stoppable = fc_.cover[static_cast<std::size_t>(k)][b].any();
+      for (int k = 1; k <= deadline && !stoppable; ++k)
+        stoppable = fc_.cover[static_cast<std::size_t>(k)][b].any();
       if (!stoppable) furthest = std::min(furthest, deadline - 1);
     }
     return furthest;

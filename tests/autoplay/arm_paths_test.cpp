@@ -1,10 +1,11 @@
 // A sliding arm's path carried from look to look is the path worked out
 // afresh, and is worked out afresh once the slide's rhythm changes.
+#include "autoplay/arm_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "autoplay/arm_paths.h"
 #include "autoplay/forecast.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The route search's word-wide masks hold the same cells as the bitsets
 // they are copied from, and turn them the same way.
+#include "autoplay/cell_words.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "autoplay/arc_mask.h"
-#include "autoplay/cell_words.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ TEST(CellWords, HoldAndTurnTheCellsOfTheirMask) {
     const CellWords w = CellWords::Of(r.mask);
     EXPECT_EQ(w.ToMask(), r.mask) << r.what;
     EXPECT_EQ(w.None(), r.mask.none()) << r.what;
-    for (int c = 0; c < kBins; ++c) EXPECT_EQ(w.Test(c), r.mask.test(static_cast<std::size_t>(c))) << r.what << c;
+    for (int c = 0; c < kBins; ++c)
+      EXPECT_EQ(w.Test(c), r.mask.test(static_cast<std::size_t>(c))) << r.what << c;
     EXPECT_EQ(RotL(w).ToMask(), RotL(r.mask)) << r.what;
     EXPECT_EQ(RotR(w).ToMask(), RotR(r.mask)) << r.what;
     EXPECT_EQ((~w).ToMask(), ~r.mask) << r.what;
