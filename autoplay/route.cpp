@@ -191,6 +191,16 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
 // can still be done, worked out in place of the way's reach.
 std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
   std::vector<Layers> good(std::move(way.reach));
+  if (stops.layers() == 1) {
+    // No ball to stop: a mask a step.
+    CellWords g = good[static_cast<std::size_t>(way.last)][0];
+    for (int k = way.last - 1; k >= 1; --k) {
+      CellWords& here = good[static_cast<std::size_t>(k)][0];
+      g = here & Undilate(g, Free(fc, k + 1, way.margin), StepsAt(k, way.move, fingerDown));
+      here = g;
+    }
+    return good;
+  }
   for (int k = way.last - 1; k >= 1; --k) {
     const CellWords f = Free(fc, k + 1, way.margin);
     for (std::size_t have = 0; have < stops.layers(); ++have) {
