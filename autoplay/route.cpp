@@ -234,6 +234,13 @@ int HoldFails(const Stops& stops, const std::vector<Layers>& good, int startBin,
   return 0;
 }
 
+// Whether cell c stays free with the widest margin at every step to T.
+bool HoldsAllTheWay(const Forecast& fc, int c, int T) {
+  for (int k = 1; k <= T; ++k)
+    if (!fc.free[static_cast<std::size_t>(k)][0].test(static_cast<std::size_t>(c))) return false;
+  return true;
+}
+
 // Move early, not at the last moment: once standing still stops working at
 // step `due`, head now for a cell well inside the gap at the step where a
 // piece would meet the arm (or that puts a piece in a ball's way).
@@ -324,6 +331,15 @@ Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc
   if (fc.horizon < 1) return d;
   const int T = fc.horizon + 1;
   const std::size_t balls = sight.balls.size();
+  if (balls == 0 && HoldsAllTheWay(fc, startBin, T)) {
+    // The safest plan gets all the way by standing still, and so stands
+    // still unless a hunt wants a turn: no search needed to know.
+    const int want = HuntCell(seen, sight, fc, T, startBin);
+    if (want < 0 || want == startBin) {
+      d.holdSafe = T;
+      return d;
+    }
+  }
   const Stops stops(fc, balls, startBin);
   Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
   if (way.last < 2) return d;
