@@ -4,7 +4,7 @@
 
 namespace rf::autoplay {
 
-const std::vector<Polar>& ArmPaths::Of(std::size_t i, const ArmTrack& a, int steps) {
+std::vector<Polar> ArmPaths::Of(std::size_t i, const ArmTrack& a, int steps) {
   Kept& k = kept_[i];
   const bool repeats = SlideRepeats(a);
   const double t = a.history.empty() ? 0.0 : a.history.back().t;
@@ -20,13 +20,16 @@ const std::vector<Polar>& ArmPaths::Of(std::size_t i, const ArmTrack& a, int ste
       return k.path;
     }
   }
-  k.path = ArmPath(a, steps);
   k.repeats = repeats;
-  k.t = t;
-  if (repeats) {
-    k.turn = a.turns.back();
-    k.prevTurn = a.turns[a.turns.size() - 2];
+  if (!repeats) {
+    // Nothing to carry: the path is handed over whole.
+    k.path.clear();
+    return ArmPath(a, steps);
   }
+  k.path = ArmPath(a, steps);
+  k.t = t;
+  k.turn = a.turns.back();
+  k.prevTurn = a.turns[a.turns.size() - 2];
   return k.path;
 }
 

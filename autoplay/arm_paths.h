@@ -14,7 +14,7 @@ namespace rf::autoplay {
 class ArmPaths {
  public:
   // Arm `i`'s shape at each of the coming `steps` steps, from the last look on.
-  const std::vector<Polar>& Of(std::size_t i, const ArmTrack& a, int steps);
+  std::vector<Polar> Of(std::size_t i, const ArmTrack& a, int steps);
   void Forget() { kept_ = {}; }
 
  private:
