@@ -1,6 +1,5 @@
 #include "autoplay/route.h"
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -13,9 +12,22 @@ namespace rf::autoplay {
 
 namespace {
 
-// The cells reached at a step, one mask for each set of balls stopped on
-// the way there (a bit for each ball).
-using Layers = std::array<CellWords, 1 << kMaxBalls>;
+// The cells reached at each step, one mask for each set of balls stopped on
+// the way there (a bit for each ball): a step's masks side by side, as many
+// as there are sets.
+class Reached {
+ public:
+  Reached() = default;
+  Reached(int steps, std::size_t layers)
+      : layers_(layers), cells_(static_cast<std::size_t>(steps) * layers) {}
+  std::size_t layers() const { return layers_; }
+  CellWords* operator[](int k) { return &cells_[static_cast<std::size_t>(k) * layers_]; }
+  const CellWords* operator[](int k) const { return &cells_[static_cast<std::size_t>(k) * layers_]; }
+
+ private:
+  std::size_t layers_ = 1;
+  std::vector<CellWords> cells_;
+};
 
 // The free cells at step k with margin m.
 CellWords Free(const Forecast& fc, int k, std::size_t m) {
@@ -112,7 +124,7 @@ int StepsAt(int k, int move, bool fingerDown) { return (k == 1 && !fingerDown) ?
 
 // The way found through the free cells.
 struct Way {
-  std::vector<Layers> reach;  // steps 0 to T, of which 0 to last hold the way
+  Reached reach;              // steps 0 to T, of which 0 to last hold the way
   int last = -1;              // the last step it gets to
   std::size_t margin = 0;
   int move = 1;  // cells a step
@@ -120,8 +132,8 @@ struct Way {
 
 // The cells reached at each step with margin m at `move` cells a step, up to
 // step `T`, into `reach`; the last step reached.
-int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown, int T,
-          std::vector<Layers>& reach) {
+int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown,
+          int T, Reached& reach) {
   // Only the first stops.layers() of a step's layers are ever set.
   const std::size_t layers = stops.layers();
   for (std::size_t l = 0; l < layers; ++l) reach[1][l] = {};
@@ -134,17 +146,17 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
     for (int k = last; k >= 1 && k < T; ++k) {
       x = Dilate(x, Free(fc, k + 1, m), StepsAt(k, move, fingerDown));
       if (x.None()) break;
-      reach[static_cast<std::size_t>(k + 1)][0] = x;
+      reach[k + 1][0] = x;
       last = k + 1;
     }
     return last;
   }
   for (int k = 1; k < T && last == k; ++k) {
     const CellWords f = Free(fc, k + 1, m);
-    Layers& next = reach[static_cast<std::size_t>(k + 1)];
+    CellWords* next = reach[k + 1];
     for (std::size_t l = 0; l < layers; ++l) next[l] = {};
     for (std::size_t have = 0; have < layers; ++have) {
-      const CellWords& from = reach[static_cast<std::size_t>(k)][have];
+      const CellWords& from = reach[k][have];
       if (from.None()) continue;
       const CellWords x = Dilate(from, f, StepsAt(k, move, fingerDown));
       for (std::size_t add = 0; add < layers; ++add) {
@@ -169,9 +181,9 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
     float speed;
   };
   const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}, {2, 1.0f}};
-  std::vector<Layers> reach(static_cast<std::size_t>(T + 1));
+  Reached reach(T + 1, stops.layers());
   Way best;
-  best.reach.resize(reach.size());
+  best.reach = Reached(T + 1, stops.layers());
   const int furthest = stops.Furthest(T);
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
@@ -180,7 +192,7 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
       best.last = last;
       best.margin = tier.margin;
       best.move = move;
-      best.reach.swap(reach);
+      std::swap(best.reach, reach);
     }
     if (last >= furthest) break;
   }
@@ -189,13 +201,13 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
 
 // Backward along the way: the cells (and stopped balls) from which the rest
 // can still be done, worked out in place of the way's reach.
-std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
-  std::vector<Layers> good(std::move(way.reach));
+Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
+  Reached good(std::move(way.reach));
   if (stops.layers() == 1) {
     // No ball to stop: a mask a step.
-    CellWords g = good[static_cast<std::size_t>(way.last)][0];
+    CellWords g = good[way.last][0];
     for (int k = way.last - 1; k >= 1; --k) {
-      CellWords& here = good[static_cast<std::size_t>(k)][0];
+      CellWords& here = good[k][0];
       g = here & Undilate(g, Free(fc, k + 1, way.margin), StepsAt(k, way.move, fingerDown));
       here = g;
     }
@@ -207,29 +219,29 @@ std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, Way& way, 
       CellWords y;
       for (std::size_t add = 0; add < stops.layers(); ++add) {
         if (add & have) continue;
-        const CellWords& to = good[static_cast<std::size_t>(k + 1)][have | add];
+        const CellWords& to = good[k + 1][have | add];
         if (to.None()) continue;
         y |= to & stops.Exactly(k + 1, have, add);
       }
-      good[static_cast<std::size_t>(k)][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
+      good[k][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
     }
   }
   return good;
 }
 
 // Every cell of step k that is still good, whatever balls it has stopped.
-Mask Projected(const std::vector<Layers>& good, int k) {
+Mask Projected(const Reached& good, int k) {
   CellWords m;
-  for (const auto& l : good[static_cast<std::size_t>(k)]) m |= l;
+  for (std::size_t l = 0; l < good.layers(); ++l) m |= good[k][l];
   return m.ToMask();
 }
 
 // The first step from 2 at which standing still stops working; 0 for none.
-int HoldFails(const Stops& stops, const std::vector<Layers>& good, int startBin, int last) {
+int HoldFails(const Stops& stops, const Reached& good, int startBin, int last) {
   std::size_t stopped = stops.start();
   for (int k = 2; k <= last; ++k) {
     stopped = stops.With(k, startBin, stopped);
-    if (!good[static_cast<std::size_t>(k)][stopped].Test(startBin)) return k;
+    if (!good[k][stopped].Test(startBin)) return k;
   }
   return 0;
 }
@@ -244,7 +256,7 @@ bool HoldsAllTheWay(const Forecast& fc, int c, int T) {
 // Move early, not at the last moment: once standing still stops working at
 // step `due`, head now for a cell well inside the gap at the step where a
 // piece would meet the arm (or that puts a piece in a ball's way).
-Mask DodgeGoal(const Forecast& fc, std::size_t balls, const Way& way, const std::vector<Layers>& good, int due,
+Mask DodgeGoal(const Forecast& fc, std::size_t balls, const Way& way, const Reached& good, int due,
                int startBin) {
   Mask goalSet;
   int goalStep = 0, anyBlock = 0;
@@ -343,7 +355,7 @@ Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc
   const Stops stops(fc, balls, startBin);
   Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
   if (way.last < 2) return d;
-  const std::vector<Layers> good = StillGood(fc, stops, way, fingerDown);
+  const Reached good = StillGood(fc, stops, way, fingerDown);
   // The cells the next step may take from here.
   CellWords nextWords;
   for (std::size_t add = 0; add < stops.layers(); ++add) {
