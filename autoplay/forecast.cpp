@@ -23,14 +23,25 @@ Polar Turned(const ArmTrack& a, double ahead) {
   return p;
 }
 
+// The first of the sorted `times` at or after `t`, looked for from `hint`
+// on (and left there for the next look): a path looks up times a step apart,
+// a sample or two from the last.
+std::size_t FirstAtOrAfter(const std::vector<double>& times, double t, std::size_t& hint) {
+  std::size_t at = std::min(hint, times.size());
+  while (at > 0 && times[at - 1] >= t) --at;
+  while (at < times.size() && times[at] < t) ++at;
+  hint = at;
+  return at;
+}
+
 // The sample seen at time `t` (the first at or after it), if it is in view.
-// `times`, when given, holds the samples' times, searched faster than the
-// samples themselves.
-const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>* times = nullptr) {
+// `times`, when given, holds the samples' times, searched from `hint`.
+const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>* times = nullptr,
+                          std::size_t* hint = nullptr) {
   if (a.history.empty() || t < a.history.front().t - 1e-6 || t > a.history.back().t + 1e-6) return nullptr;
   std::size_t at = 0;
-  if (times) {
-    at = static_cast<std::size_t>(std::lower_bound(times->begin(), times->end(), t) - times->begin());
+  if (times && hint && !times->empty()) {
+    at = FirstAtOrAfter(*times, t, *hint);
   } else {
     at = static_cast<std::size_t>(std::lower_bound(a.history.begin(), a.history.end(), t,
                                                    [](const ArmSample& s, double x) { return s.t < x; }) -
@@ -41,7 +52,8 @@ const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>
 
 // A back-and-forth slide mirrors itself about each end of its travel: where
 // it will be is where it was as far before the last turn.
-std::optional<Polar> Mirrored(const ArmTrack& a, double ahead, const std::vector<double>& times) {
+std::optional<Polar> Mirrored(const ArmTrack& a, double ahead, const std::vector<double>& times,
+                              std::size_t& hint) {
   if (a.turns.size() < 2) return std::nullopt;
   const double when = a.history.back().t + ahead;
   const double turn = a.turns.back();
@@ -50,7 +62,7 @@ std::optional<Polar> Mirrored(const ArmTrack& a, double ahead, const std::vector
   double x = std::fmod(when - turn, 2.0 * leg);
   if (x < 0) x += 2.0 * leg;
   const double back = x <= leg ? x : 2.0 * leg - x;
-  const ArmSample* s = SampleAt(a, turn - back, &times);
+  const ArmSample* s = SampleAt(a, turn - back, &times, &hint);
   if (!s) return std::nullopt;
   Polar p = s->shape;
   // Allow for the rhythm being read a little off.
@@ -97,13 +109,15 @@ std::optional<Stretch> FitStretch(const ArmTrack& a) {
   return f;
 }
 
-Polar AlongStretch(const ArmTrack& a, const Stretch& f, double ahead) {
+// `moved` is room for the outline moved along.
+Polar AlongStretch(const ArmTrack& a, const Stretch& f, double ahead, std::vector<eng::Vec2>& moved) {
   double u = std::fmod(f.tau + ahead, 2.0 * f.leg);
   if (u > f.leg) u = 2.0 * f.leg - u;
   const double at = f.amp * (1.0 - std::cos(f.w * u)) * 0.5;
   const float k = static_cast<float>((at - f.x) / f.x);
-  std::vector<eng::Vec2> moved(a.outline);
-  for (auto& q : moved) q = {q.x + f.d.x * k, q.y + f.d.y * k};
+  moved.resize(a.outline.size());
+  for (std::size_t i = 0; i < moved.size(); ++i)
+    moved[i] = {a.outline[i].x + f.d.x * k, a.outline[i].y + f.d.y * k};
   Polar p = OfPolygon(moved);
   // Less sure the further ahead and the earlier in the stretch.
   const float spread = static_cast<float>(2.0 + 12.0 * ahead / std::max(0.25, f.tau));
@@ -130,7 +144,11 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       const Piece& p = pieces[j];
       if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
-      for (int k = 1; k <= kLastStep && k < at[j]; ++k) {
+      // Still beyond the breaker up to a step found by halving.
+      const int last = std::min(kLastStep, at[j] - 1);
+      const int from = FirstStepFrom(
+          1, last, [&](int k) { return !(p.shape.r0 * SizeFactor(p, (k - 1) * kStep) > b.now.r1); });
+      for (int k = from; k <= last; ++k) {
         const float f = SizeFactor(p, (k - 1) * kStep);
         if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
         if (p.shape.r0 * f > b.now.r1) continue;
@@ -147,11 +165,10 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
 void SuckInFires(const std::vector<Piece>& pieces, const std::vector<int>& at,
                  std::vector<int>& fires) {
   for (std::size_t j = 0; j < pieces.size(); ++j) {
-    for (int k = 1; k <= kLastStep && k < at[j]; ++k)
-      if (SizeFactor(pieces[j], (k - 1) * kStep) <= 1e-4f) {
-        fires.push_back(k + 1);
-        break;
-      }
+    const int last = std::min(kLastStep, at[j] - 1);
+    const int k =
+        FirstStepFrom(1, last, [&](int s) { return SizeFactor(pieces[j], (s - 1) * kStep) <= 1e-4f; });
+    if (k <= last) fires.push_back(k + 1);
   }
   std::sort(fires.begin(), fires.end());
   fires.erase(std::unique(fires.begin(), fires.end()), fires.end());
@@ -187,26 +204,39 @@ std::pair<int, int> FirstInTheWay(const std::vector<Piece>& pieces, const std::v
 
 }  // namespace
 
-std::vector<Polar> ArmPath(const ArmTrack& a, int steps) {
+bool SlideRepeats(const ArmTrack& a) {
+  // Every time Mirrored looks up lies between the last two turns.
+  return a.slides && a.turns.size() >= 2 && a.turns.back() - a.turns[a.turns.size() - 2] > 0.3 &&
+         !a.history.empty() && a.history.front().t <= a.turns[a.turns.size() - 2];
+}
+
+std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first) {
   std::vector<Polar> path;
-  path.reserve(static_cast<std::size_t>(std::max(0, steps)));
-  // The slide's fit does not depend on the time ahead: once for the path.
-  const std::optional<Stretch> stretch = a.slides ? FitStretch(a) : std::nullopt;
+  path.reserve(static_cast<std::size_t>(std::max(0, steps - first)));
+  if (!a.slides) {
+    for (int k = first; k < steps; ++k) path.push_back(Turned(a, k * kStep));
+    return path;
+  }
+  // The slide's fit and the envelope do not depend on the time ahead: once for the path.
+  const std::optional<Stretch> stretch = FitStretch(a);
+  std::optional<Polar> everywhere;
+  // A few steps are looked up in the samples themselves.
   std::vector<double> times;
-  if (a.slides) {
+  if (steps - first > 8) {
     times.reserve(a.history.size());
     for (const ArmSample& s : a.history) times.push_back(s.t);
   }
-  for (int k = 0; k < steps; ++k) {
+  std::size_t hint = times.size();
+  std::vector<eng::Vec2> moved;
+  for (int k = first; k < steps; ++k) {
     const double ahead = k * kStep;
-    if (!a.slides) {
-      path.push_back(Turned(a, ahead));
-    } else if (auto p = Mirrored(a, ahead, times)) {
+    if (auto p = Mirrored(a, ahead, times, hint)) {
       path.push_back(*p);
     } else if (stretch) {
-      path.push_back(AlongStretch(a, *stretch, ahead));
+      path.push_back(AlongStretch(a, *stretch, ahead, moved));
     } else {
-      path.push_back(Everywhere(a));
+      if (!everywhere) everywhere = Everywhere(a);
+      path.push_back(*everywhere);
     }
   }
   return path;

@@ -13,14 +13,34 @@ namespace rf::autoplay {
 inline constexpr double kStep = 1.0 / 60.0;  // one physics step
 inline constexpr int kMaxHorizon = 300;      // steps looked ahead at most
 
-// An arm's shape at each of the coming `steps` steps, from the last look on.
-std::vector<Polar> ArmPath(const ArmTrack& a, int steps);
+// An arm's shape at each of the coming steps from `first` to `steps` - 1,
+// counted from the last look.
+std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first = 0);
+// Whether the arm slides back and forth in a rhythm that its path follows
+// all the way: the path is then the same from look to look, only shifted.
+bool SlideRepeats(const ArmTrack& a);
 // The middle of an arm `ahead` seconds after the last look.
 eng::Vec2 CentreAt(const ArmTrack& a, double ahead);
 // Where a cannon ball fired `fireAhead` seconds from now is once it has flown
 // `flown` units: it leaves the arm's end and flies straight the way the arm
 // points, which for a sideways-shifted arm is not away from the centre.
 eng::Vec2 ShotAt(const ArmTrack& a, double fireAhead, float flown);
+
+// The first step from `first` to `last` at which `test` holds, for a test
+// that holds from some step on (a piece only shrinks), found by halving;
+// last + 1 for none.
+template <typename Test>
+int FirstStepFrom(int first, int last, Test test) {
+  int lo = first, hi = last + 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (test(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
 
 // A piece's size `when` seconds ahead, as a share of its size now.
 inline float SizeFactor(const Piece& p, double when) {

@@ -161,12 +161,12 @@ bool WorthForecasting(const Sight& sight) {
   return !sight.active.empty() && (!sight.pieces.empty() || !sight.balls.empty());
 }
 
-Forecast ForecastField(const Perception& seen, const Sight& sight, float theta) {
+Forecast ForecastField(const Perception& seen, const Sight& sight, float theta, ArmPaths* paths) {
   Forecast fc;
   fc.armAt.resize(sight.active.size());
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
-    const ArmTrack& a = seen.arms[static_cast<std::size_t>(sight.active[i])];
-    fc.armAt[i] = ArmPath(a, kSteps);
+    const auto arm = static_cast<std::size_t>(sight.active[i]);
+    fc.armAt[i] = paths ? paths->Of(arm, seen.arms[arm], kSteps) : ArmPath(seen.arms[arm], kSteps);
     for (const Polar& p : fc.armAt[i]) fc.minArm = std::min(fc.minArm, p.r0);
   }
   fc.free.assign(kSteps, {});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autoplay/arc_mask.h"
+#include "autoplay/arm_paths.h"
 #include "autoplay/forecast.h"
 #include "autoplay/perception.h"
 #include "autoplay/piece_bands.h"
@@ -41,8 +42,9 @@ void KeepSoonestBalls(std::vector<Ball>& balls);
 // Whether there is anything to forecast: arms, and pieces or balls.
 bool WorthForecasting(const Sight& sight);
 // The arms' paths, the balls' deadlines and the pieces' breaks, with the
-// field at `theta`; every cell still free.
-Forecast ForecastField(const Perception& seen, const Sight& sight, float theta);
+// field at `theta`; every cell still free. `paths` carries the arms' paths
+// from frame to frame.
+Forecast ForecastField(const Perception& seen, const Sight& sight, float theta, ArmPaths* paths = nullptr);
 // The free cells worked out in an earlier frame, and what they were worked
 // out from: while what is seen stays as foreseen, they hold a step on, and
 // only the step newly in view is worked out.

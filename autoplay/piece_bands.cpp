@@ -8,15 +8,7 @@ namespace {
 // some step on; kBandSteps for none.
 template <typename Test>
 int FirstStep(Test test) {
-  int lo = 1, hi = kBandSteps;
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (test(mid))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
+  return FirstStepFrom(1, kBandSteps - 1, test);
 }
 
 bool ShrinksAlike(const Piece& p, const Piece& q) { return p.scale == q.scale && p.size == q.size; }

@@ -10,14 +10,14 @@
 namespace rf::autoplay {
 
 Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed,
-                FreeCellsMemo* memo) {
+                FreeCellsMemo* memo, ArmPaths* paths) {
   const int startBin = BinOf(theta1);
   KeepSoonestBalls(sight.balls);
   if (!WorthForecasting(sight)) {
     if (memo) memo->valid = false;
     return {};
   }
-  Forecast fc = ForecastField(seen, sight, theta1);
+  Forecast fc = ForecastField(seen, sight, theta1, paths);
   const std::optional<RingCut> cut = ChooseRingCut(seen, sight, fc, theta1, startBin, maxTurnSpeed);
   if (cut) ExpectCut(*cut, sight, fc);
   MarkFreeCells(seen, sight, fc, memo);

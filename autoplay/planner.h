@@ -8,8 +8,9 @@
 namespace rf::autoplay {
 
 // The field stands at `theta1` in the coming step. Keeps only the balls the
-// plan follows in `sight`. The memo carries the free cells from frame to frame.
+// plan follows in `sight`. The memo and `paths` carry the free cells and the
+// arms' paths from frame to frame.
 Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed,
-                FreeCellsMemo* memo = nullptr);
+                FreeCellsMemo* memo = nullptr, ArmPaths* paths = nullptr);
 
 }  // namespace rf::autoplay

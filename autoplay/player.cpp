@@ -42,6 +42,7 @@ struct AutoPlayer::State {
   eng::ObjectHandle world;
   Perception seen;
   FreeCellsMemo memo;  // the plan's free cells, carried from frame to frame
+  ArmPaths paths;      // and the arms' paths
   HeldPlan held;       // a plan to stand still, carried while nothing new shows
 
   // The finger, on a circle about the arena centre.
@@ -61,6 +62,7 @@ struct AutoPlayer::State {
   void ResetField() {
     seen.Forget();
     memo.valid = false;
+    paths.Forget();
     held.Forget();
     pending = 0;
   }
@@ -132,7 +134,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
     Move(e, hands, *d, unscaled);
     return;
   }
-  const Decision d = Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo);
+  const Decision d = Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo, &paths);
   held.Keep(d, seen, sight, now);
   Move(e, hands, d, unscaled);
 }

@@ -1,18 +1,38 @@
 #include "autoplay/route.h"
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
+
+#include "autoplay/cell_words.h"
 
 namespace rf::autoplay {
 
 namespace {
 
-// The cells reached at a step, one mask for each set of balls stopped on
-// the way there (a bit for each ball).
-using Layers = std::array<Mask, 1 << kMaxBalls>;
+// The cells reached at each step, one mask for each set of balls stopped on
+// the way there (a bit for each ball): a step's masks side by side, as many
+// as there are sets.
+class Reached {
+ public:
+  Reached() = default;
+  Reached(int steps, std::size_t layers)
+      : layers_(layers), cells_(static_cast<std::size_t>(steps) * layers) {}
+  std::size_t layers() const { return layers_; }
+  CellWords* operator[](int k) { return &cells_[static_cast<std::size_t>(k) * layers_]; }
+  const CellWords* operator[](int k) const { return &cells_[static_cast<std::size_t>(k) * layers_]; }
+
+ private:
+  std::size_t layers_ = 1;
+  std::vector<CellWords> cells_;
+};
+
+// The free cells at step k with margin m.
+CellWords Free(const Forecast& fc, int k, std::size_t m) {
+  return CellWords::Of(fc.free[static_cast<std::size_t>(k)][m]);
+}
 
 // The kill balls a way stops: a piece put in a ball's way stops it, and a
 // ball not stopped by its deadline ends the way.
@@ -27,12 +47,11 @@ class Stops {
   // Those stopped where the field stands now.
   std::size_t start() const { return start_; }
   // The cells at step k that stop exactly the balls in `add` among those not in `have`.
-  Mask Exactly(int k, std::size_t have, std::size_t add) const {
-    Mask m;
-    m.set();
+  CellWords Exactly(int k, std::size_t have, std::size_t add) const {
+    CellWords m = CellWords::All();
     for (std::size_t b = 0; b < balls_; ++b) {
       if (have & (std::size_t{1} << b)) continue;
-      const Mask& c = fc_.cover[static_cast<std::size_t>(k)][b];
+      const CellWords c = CellWords::Of(fc_.cover[static_cast<std::size_t>(k)][b]);
       if (add & (std::size_t{1} << b))
         m &= c;
       else
@@ -45,6 +64,20 @@ class Stops {
     for (std::size_t b = 0; b < balls_; ++b)
       if (!(stopped & (std::size_t{1} << b)) && k >= fc_.deadline[b]) return false;
     return true;
+  }
+  // The furthest step a way can get to, up to T: a step short of the
+  // deadline of a ball that no cell stops in time.
+  int Furthest(int T) const {
+    int furthest = T;
+    for (std::size_t b = 0; b < balls_; ++b) {
+      const int deadline = fc_.deadline[b];
+      if (deadline > T) continue;
+      bool stoppable = false;
+      for (int k = 1; k <= deadline && !stoppable; ++k)
+        stoppable = fc_.cover[static_cast<std::size_t>(k)][b].any();
+      if (!stoppable) furthest = std::min(furthest, deadline - 1);
+    }
+    return furthest;
   }
   // `stopped` and the balls that cell `c` stops at step k.
   std::size_t With(int k, int c, std::size_t stopped) const {
@@ -60,18 +93,27 @@ class Stops {
 };
 
 // A step's move starts anywhere in `x` and passes only through free cells.
-Mask Dilate(Mask x, const Mask& f, int steps) {
+// Once a spread adds nothing, no later one does.
+inline CellWords Dilate(CellWords x, const CellWords& f, int steps) {
   if (steps > 0) {
     x = (x | RotL(x) | RotR(x)) & f;
-    for (int s = 1; s < steps; ++s) x |= (RotL(x) | RotR(x)) & f;
+    for (int s = 1; s < steps; ++s) {
+      const CellWords grown = x | ((RotL(x) | RotR(x)) & f);
+      if (grown == x) break;
+      x = grown;
+    }
   }
   return x & f;
 }
 
 // The cells from which a step's move can end in `y`.
-Mask Undilate(Mask y, const Mask& f, int steps) {
+inline CellWords Undilate(CellWords y, const CellWords& f, int steps) {
   if (steps > 0) {
-    for (int s = 1; s < steps; ++s) y |= (RotL(y) | RotR(y)) & f;
+    for (int s = 1; s < steps; ++s) {
+      const CellWords grown = y | ((RotL(y) | RotR(y)) & f);
+      if (grown == y) break;
+      y = grown;
+    }
     y |= RotL(y) | RotR(y);
   }
   return y;
@@ -82,7 +124,7 @@ int StepsAt(int k, int move, bool fingerDown) { return (k == 1 && !fingerDown) ?
 
 // The way found through the free cells.
 struct Way {
-  std::vector<Layers> reach;  // steps 0 to last
+  Reached reach;              // steps 0 to T, of which 0 to last hold the way
   int last = -1;              // the last step it gets to
   std::size_t margin = 0;
   int move = 1;  // cells a step
@@ -90,42 +132,59 @@ struct Way {
 
 // The cells reached at each step with margin m at `move` cells a step, up to
 // step `T`, into `reach`; the last step reached.
-int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown, int T,
-          std::vector<Layers>& reach) {
-  for (auto& l : reach[1]) l.reset();
+int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown,
+          int T, Reached& reach) {
+  // Only the first stops.layers() of a step's layers are ever set.
+  const std::size_t layers = stops.layers();
+  for (std::size_t l = 0; l < layers; ++l) reach[1][l] = {};
   if (fc.free[1][m].test(static_cast<std::size_t>(startBin)) && stops.Alive(1, stops.start()))
-    reach[1][stops.start()].set(static_cast<std::size_t>(startBin));
-  int last = reach[1][stops.start()].any() ? 1 : 0;
+    reach[1][stops.start()].Set(startBin);
+  int last = reach[1][stops.start()].None() ? 0 : 1;
+  if (layers == 1) {
+    // No ball to stop: a mask a step.
+    CellWords x = reach[1][0];
+    for (int k = last; k >= 1 && k < T; ++k) {
+      x = Dilate(x, Free(fc, k + 1, m), StepsAt(k, move, fingerDown));
+      if (x.None()) break;
+      reach[k + 1][0] = x;
+      last = k + 1;
+    }
+    return last;
+  }
   for (int k = 1; k < T && last == k; ++k) {
-    const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][m];
-    Layers& next = reach[static_cast<std::size_t>(k + 1)];
-    for (auto& l : next) l.reset();
-    for (std::size_t have = 0; have < stops.layers(); ++have) {
-      const Mask& from = reach[static_cast<std::size_t>(k)][have];
-      if (from.none()) continue;
-      Mask x = Dilate(from, f, StepsAt(k, move, fingerDown));
-      for (std::size_t add = 0; add < stops.layers(); ++add) {
+    const CellWords f = Free(fc, k + 1, m);
+    CellWords* next = reach[k + 1];
+    for (std::size_t l = 0; l < layers; ++l) next[l] = {};
+    for (std::size_t have = 0; have < layers; ++have) {
+      const CellWords& from = reach[k][have];
+      if (from.None()) continue;
+      const CellWords x = Dilate(from, f, StepsAt(k, move, fingerDown));
+      for (std::size_t add = 0; add < layers; ++add) {
         if (add & have) continue;
         if (!stops.Alive(k + 1, have | add)) continue;
         next[have | add] |= x & stops.Exactly(k + 1, have, add);
       }
     }
-    for (const auto& l : next)
-      if (l.any()) last = k + 1;
+    for (std::size_t l = 0; l < layers && last == k; ++l)
+      if (!next[l].None()) last = k + 1;
   }
   return last;
 }
 
 // Tries from the safest plan (wide margins, half speed) to the boldest, and
-// keeps the one that gets furthest: the first to get to step T.
+// keeps the one that gets furthest: the first to get to step T, or as far as
+// any way can. The best so far and the one being tried swap buffers rather
+// than copy them.
 Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool fingerDown, float maxTurnSpeed, int T) {
   struct Tier {
     std::size_t margin;
     float speed;
   };
   const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}, {2, 1.0f}};
-  std::vector<Layers> reach(static_cast<std::size_t>(T + 1));
+  Reached reach(T + 1, stops.layers());
   Way best;
+  best.reach = Reached(T + 1, stops.layers());
+  const int furthest = stops.Furthest(T);
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
     const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach);
@@ -133,54 +192,71 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
       best.last = last;
       best.margin = tier.margin;
       best.move = move;
-      best.reach.assign(reach.begin(), reach.begin() + last + 1);
+      std::swap(best.reach, reach);
     }
-    if (last == T) break;
+    if (last >= furthest) break;
   }
   return best;
 }
 
 // Backward along the way: the cells (and stopped balls) from which the rest
-// can still be done.
-std::vector<Layers> StillGood(const Forecast& fc, const Stops& stops, const Way& way, bool fingerDown) {
-  std::vector<Layers> good(way.reach);
+// can still be done, worked out in place of the way's reach.
+Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
+  Reached good(std::move(way.reach));
+  if (stops.layers() == 1) {
+    // No ball to stop: a mask a step.
+    CellWords g = good[way.last][0];
+    for (int k = way.last - 1; k >= 1; --k) {
+      CellWords& here = good[k][0];
+      g = here & Undilate(g, Free(fc, k + 1, way.margin), StepsAt(k, way.move, fingerDown));
+      here = g;
+    }
+    return good;
+  }
   for (int k = way.last - 1; k >= 1; --k) {
-    const Mask& f = fc.free[static_cast<std::size_t>(k + 1)][way.margin];
+    const CellWords f = Free(fc, k + 1, way.margin);
     for (std::size_t have = 0; have < stops.layers(); ++have) {
-      Mask y;
+      CellWords y;
       for (std::size_t add = 0; add < stops.layers(); ++add) {
         if (add & have) continue;
-        const Mask& to = good[static_cast<std::size_t>(k + 1)][have | add];
-        if (to.none()) continue;
+        const CellWords& to = good[k + 1][have | add];
+        if (to.None()) continue;
         y |= to & stops.Exactly(k + 1, have, add);
       }
-      good[static_cast<std::size_t>(k)][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
+      good[k][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
     }
   }
   return good;
 }
 
 // Every cell of step k that is still good, whatever balls it has stopped.
-Mask Projected(const std::vector<Layers>& good, int k) {
-  Mask m;
-  for (const auto& l : good[static_cast<std::size_t>(k)]) m |= l;
-  return m;
+Mask Projected(const Reached& good, int k) {
+  CellWords m;
+  for (std::size_t l = 0; l < good.layers(); ++l) m |= good[k][l];
+  return m.ToMask();
 }
 
 // The first step from 2 at which standing still stops working; 0 for none.
-int HoldFails(const Stops& stops, const std::vector<Layers>& good, int startBin, int last) {
+int HoldFails(const Stops& stops, const Reached& good, int startBin, int last) {
   std::size_t stopped = stops.start();
   for (int k = 2; k <= last; ++k) {
     stopped = stops.With(k, startBin, stopped);
-    if (!good[static_cast<std::size_t>(k)][stopped].test(static_cast<std::size_t>(startBin))) return k;
+    if (!good[k][stopped].Test(startBin)) return k;
   }
   return 0;
+}
+
+// Whether cell c stays free with the widest margin at every step to T.
+bool HoldsAllTheWay(const Forecast& fc, int c, int T) {
+  for (int k = 1; k <= T; ++k)
+    if (!fc.free[static_cast<std::size_t>(k)][0].test(static_cast<std::size_t>(c))) return false;
+  return true;
 }
 
 // Move early, not at the last moment: once standing still stops working at
 // step `due`, head now for a cell well inside the gap at the step where a
 // piece would meet the arm (or that puts a piece in a ball's way).
-Mask DodgeGoal(const Forecast& fc, std::size_t balls, const Way& way, const std::vector<Layers>& good, int due,
+Mask DodgeGoal(const Forecast& fc, std::size_t balls, const Way& way, const Reached& good, int due,
                int startBin) {
   Mask goalSet;
   int goalStep = 0, anyBlock = 0;
@@ -267,16 +343,26 @@ Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc
   if (fc.horizon < 1) return d;
   const int T = fc.horizon + 1;
   const std::size_t balls = sight.balls.size();
+  if (balls == 0 && HoldsAllTheWay(fc, startBin, T)) {
+    // The safest plan gets all the way by standing still, and so stands
+    // still unless a hunt wants a turn: no search needed to know.
+    const int want = HuntCell(seen, sight, fc, T, startBin);
+    if (want < 0 || want == startBin) {
+      d.holdSafe = T;
+      return d;
+    }
+  }
   const Stops stops(fc, balls, startBin);
-  const Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
+  Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
   if (way.last < 2) return d;
-  const std::vector<Layers> good = StillGood(fc, stops, way, fingerDown);
+  const Reached good = StillGood(fc, stops, way, fingerDown);
   // The cells the next step may take from here.
-  Mask next;
+  CellWords nextWords;
   for (std::size_t add = 0; add < stops.layers(); ++add) {
     if (add & stops.start()) continue;
-    next |= good[2][stops.start() | add] & stops.Exactly(2, stops.start(), add);
+    nextWords |= good[2][stops.start() | add] & stops.Exactly(2, stops.start(), add);
   }
+  const Mask next = nextWords.ToMask();
   // Standing still is safe up to the step before it fails (counted from step 2).
   const int due = HoldFails(stops, good, startBin, way.last);
   d.holdSafe = due == 0 ? way.last : (due > 2 ? due - 1 : 0);

@@ -1,0 +1,36 @@
+#include "autoplay/arm_paths.h"
+
+#include <cmath>
+
+namespace rf::autoplay {
+
+std::vector<Polar> ArmPaths::Of(std::size_t i, const ArmTrack& a, int steps) {
+  Kept& k = kept_[i];
+  const bool repeats = SlideRepeats(a);
+  const double t = a.history.empty() ? 0.0 : a.history.back().t;
+  if (repeats && k.repeats && k.turn == a.turns.back() && k.prevTurn == a.turns[a.turns.size() - 2] &&
+      static_cast<int>(k.path.size()) == steps) {
+    const long shift = std::lround((t - k.t) / kStep);
+    if (shift >= 1 && shift < steps && std::fabs(t - k.t - static_cast<double>(shift) * kStep) < 1e-6) {
+      const int s = static_cast<int>(shift);
+      k.path.erase(k.path.begin(), k.path.begin() + s);
+      const std::vector<Polar> tail = ArmPath(a, steps, steps - s);
+      k.path.insert(k.path.end(), tail.begin(), tail.end());
+      k.t = t;
+      return k.path;
+    }
+  }
+  k.repeats = repeats;
+  if (!repeats) {
+    // Nothing to carry: the path is handed over whole.
+    k.path.clear();
+    return ArmPath(a, steps);
+  }
+  k.path = ArmPath(a, steps);
+  k.t = t;
+  k.turn = a.turns.back();
+  k.prevTurn = a.turns[a.turns.size() - 2];
+  return k.path;
+}
+
+}  // namespace rf::autoplay
