@@ -30,7 +30,10 @@ const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>
   if (a.history.empty() || t < a.history.front().t - 1e-6 || t > a.history.back().t + 1e-6) return nullptr;
   std::size_t at = 0;
   if (times) {
-    at = static_cast<std::size_t>(std::lower_bound(times->begin(), times->end(), t) - times->begin());
+    // The looks fall on physics steps, so a time asked for often lands on a
+    // sample's own, give or take rounding: the one after it is taken, the
+    // same way every frame, so that the path foreseen a frame on still matches.
+    at = static_cast<std::size_t>(std::lower_bound(times->begin(), times->end(), t + 1e-6) - times->begin());
   } else {
     at = static_cast<std::size_t>(std::lower_bound(a.history.begin(), a.history.end(), t,
                                                    [](const ArmSample& s, double x) { return s.t < x; }) -

@@ -188,8 +188,11 @@ constexpr std::array<double, 9> kProbes{0.0, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0,
 
 bool Near(float x, float y, float tolerance) { return std::fabs(x - y) <= tolerance; }
 
+// The same directions, however many turns apart they are written.
+bool SameAngle(float x, float y) { return std::fabs(Wrap180(x - y)) <= kSameAngle; }
+
 bool SameArc(const Polar& x, const Polar& y) {
-  return Near(x.a0, y.a0, kSameAngle) && Near(x.a1, y.a1, kSameAngle) && Near(x.r0, y.r0, kSameRadius) &&
+  return SameAngle(x.a0, y.a0) && SameAngle(x.a1, y.a1) && Near(x.r0, y.r0, kSameRadius) &&
          Near(x.r1, y.r1, kSameRadius);
 }
 
