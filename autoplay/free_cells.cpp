@@ -104,20 +104,30 @@ void KeepOffBreakers(const Perception& seen, const Span& band, Forecast& fc, Mas
   }
 }
 
-// One piece at step k, with every margin.
-void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, const Band& radii,
-             const std::vector<Shot>& shots, Forecast& fc) {
+// Whether the plans with margin m keep the piece off what breaks it. A
+// row with a gap is kept off the breakers and the shots, so that it still
+// counts; only the boldest plans let one through. A cut ring's other pieces
+// are kept off too, by the safest plans.
+bool KeptWhole(const Piece& p, std::size_t m) {
+  return m + 1 < kMargins.size() && p.breakable && !(p.fullRow && !(p.cut && m == 0)) && !p.enemy;
+}
+
+// One piece at step k, with every margin, kept off the arms and the breakers.
+void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, const Band& radii, Forecast& fc) {
   for (std::size_t m = 0; m < kMargins.size(); ++m) {
     const Span band{p, k, radii.r0[m], radii.r1[m], m};
     Mask& free = fc.free[static_cast<std::size_t>(k)][m];
     KeepOffArms(sight, band, fc, free);
-    // A row with a gap is kept off the breakers, so that it still
-    // counts; only the boldest plans let one through.
-    // A cut ring's other pieces are kept off too, by the safest plans.
-    if (m + 1 >= kMargins.size() || !p.breakable || (p.fullRow && !(p.cut && m == 0)) || p.enemy) continue;
-    KeepOffShots(seen, sight, band, shots, fc, free);
-    KeepOffBreakers(seen, band, fc, free);
+    if (KeptWhole(p, m)) KeepOffBreakers(seen, band, fc, free);
   }
+}
+
+// ...and off the cannon balls in the air at step k.
+void KeepOffShots(const Perception& seen, const Sight& sight, const Piece& p, int k, const Band& radii,
+                  const std::vector<Shot>& shots, Forecast& fc) {
+  for (std::size_t m = 0; m < kMargins.size(); ++m)
+    if (KeptWhole(p, m))
+      KeepOffShots(seen, sight, {p, k, radii.r0[m], radii.r1[m], m}, shots, fc, fc.free[static_cast<std::size_t>(k)][m]);
 }
 
 // A piece squarely in a ball's path at step k stops it.
@@ -244,67 +254,86 @@ bool AsForeseen(const FreeCellsMemo& memo, const Perception& seen, const Sight& 
 }  // namespace
 
 void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, FreeCellsMemo* memo) {
+  constexpr int kLast = kMaxHorizon + 1;
   const std::vector<std::vector<Shot>> shots = ShotsInFlight(fc.fires);
   const bool driftingCut = DriftingCut(seen, sight.active);
   const std::vector<Piece>& pieces = sight.pieces;
   PieceBands bands(pieces, Outermost(seen, fc), fc.minArm - kRadialMargin);
   // Piece j at step k: whether it is gone for good, left out, or in the way.
   enum class At { Gone, Out, In };
-  auto markPiece = [&](std::size_t j, int k) {
+  auto at = [&](std::size_t j, int k) {
     if (k >= fc.broken[j]) return At::Out;
-    const Piece& p = pieces[j];
     // Where a breaker that turns on its own will cut a closed ring is not
     // known until it has: the ring is planned for once it has its hole.
+    const Piece& p = pieces[j];
     if (driftingCut && p.fullRow && !p.cut && p.breakable) return At::Out;
-    if (k >= bands.Gone(j)) return At::Gone;
-    const bool near = k >= bands.Near(j) || !shots[static_cast<std::size_t>(k)].empty();
-    if (!near && sight.balls.empty()) return At::In;
+    return k >= bands.Gone(j) ? At::Gone : At::In;
+  };
+  auto markPiece = [&](std::size_t j, int k) {
+    const At a = at(j, k);
+    const bool near = k >= bands.Near(j);
+    if (a != At::In || (!near && sight.balls.empty())) return a;
     const Band radii = bands.At(j, k);
-    if (near) KeepOff(seen, sight, p, k, radii, shots[static_cast<std::size_t>(k)], fc);
-    if (!sight.balls.empty()) MarkBallCover(sight, p, k, radii, fc);
+    if (near) KeepOff(seen, sight, pieces[j], k, radii, fc);
+    if (!sight.balls.empty()) MarkBallCover(sight, pieces[j], k, radii, fc);
     return At::In;
   };
-  // Memos are kept only where the forecast is the field's alone: no kill
-  // balls, shots or breaks, which hang on where the field turns.
-  const bool plain = sight.balls.empty() && fc.fires.empty() &&
-                     std::all_of(fc.broken.begin(), fc.broken.end(), [](int b) { return b > kMaxHorizon + 1; });
-  if (memo && memo->valid && plain) {
-    const int shift = static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep));
-    if (shift >= 1 && shift <= kMemoSteps && std::fabs(seen.lastGameTime - memo->time - shift * kStep) < 1e-6 &&
-        AsForeseen(*memo, seen, sight, fc, driftingCut, shift)) {
-      for (int k = 1; k + shift <= kMaxHorizon + 1; ++k)
-        fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
-      fc.horizon = std::max(fc.horizon, memo->horizon - shift);
-      for (int k = std::max(1, kMaxHorizon + 2 - shift); k <= kMaxHorizon + 1; ++k)
-        for (std::size_t j = 0; j < pieces.size(); ++j) markPiece(j, k);
-      return;
+  // The cells kept off the arms and the breakers hang on the field alone,
+  // while no piece is foreseen to break (which hangs on where it turns):
+  // they are what is carried. The kill balls and the shots are worked out
+  // afresh each frame.
+  const bool breaks = std::any_of(fc.broken.begin(), fc.broken.end(), [](int b) { return b <= kLast; });
+  const int shift = !breaks && memo && memo->valid ? static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep)) : 0;
+  if (shift >= 1 && shift <= kMemoSteps && std::fabs(seen.lastGameTime - memo->time - shift * kStep) < 1e-6 &&
+      AsForeseen(*memo, seen, sight, fc, driftingCut, shift)) {
+    for (int k = 1; k + shift <= kLast; ++k)
+      fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
+    fc.horizon = std::max(fc.horizon, memo->horizon - shift);
+    for (int k = std::max(1, kLast + 1 - shift); k <= kLast; ++k)
+      for (std::size_t j = 0; j < pieces.size(); ++j) markPiece(j, k);
+    if (!sight.balls.empty()) {
+      const int until = std::min(kLast - shift, *std::max_element(fc.deadline.begin(), fc.deadline.end()) - 1);
+      for (int k = 1; k <= until; ++k)
+        for (std::size_t j = 0; j < pieces.size(); ++j)
+          if (at(j, k) == At::In) MarkBallCover(sight, pieces[j], k, bands.At(j, k), fc);
     }
-  }
-  std::vector<char> gone(pieces.size(), 0);
-  for (int k = 1; k <= kMaxHorizon + 1; ++k) {
-    bool anyLeft = false;
-    for (std::size_t j = 0; j < pieces.size(); ++j) {
-      if (gone[j]) continue;
-      const At at = markPiece(j, k);
-      gone[j] = at == At::Gone;
-      anyLeft = anyLeft || at == At::In;
+  } else {
+    const int before = fc.horizon;
+    fc.horizon = 0;
+    std::vector<char> gone(pieces.size(), 0);
+    for (int k = 1; k <= kLast; ++k) {
+      bool anyLeft = false;
+      for (std::size_t j = 0; j < pieces.size(); ++j) {
+        if (gone[j]) continue;
+        const At a = markPiece(j, k);
+        gone[j] = a == At::Gone;
+        anyLeft = anyLeft || a == At::In;
+      }
+      // Past here every piece stays gone or left out.
+      if (!anyLeft) break;
     }
-    if (!anyLeft && k > fc.horizon) break;
+    if (memo) {
+      memo->valid = true;
+      memo->time = seen.lastGameTime;
+      memo->pieces.clear();
+      for (const Piece& p : pieces) memo->pieces.push_back({p.track, p.track->firstSeen, p});
+      memo->active = sight.active;
+      memo->cannons.clear();
+      for (int i : sight.active) memo->cannons.push_back(seen.arms[static_cast<std::size_t>(i)].cannon);
+      memo->armAt = fc.armAt;
+      memo->breakers = seen.breakers;
+      memo->driftingCut = driftingCut;
+      memo->horizon = fc.horizon;
+      memo->free = fc.free;
+    }
+    fc.horizon = std::max(fc.horizon, before);
   }
-  if (!memo) return;
-  memo->valid = plain;
-  if (!plain) return;
-  memo->time = seen.lastGameTime;
-  memo->pieces.clear();
-  for (const Piece& p : pieces) memo->pieces.push_back({p.track, p.track->firstSeen, p});
-  memo->active = sight.active;
-  memo->cannons.clear();
-  for (int i : sight.active) memo->cannons.push_back(seen.arms[static_cast<std::size_t>(i)].cannon);
-  memo->armAt = fc.armAt;
-  memo->breakers = seen.breakers;
-  memo->driftingCut = driftingCut;
-  memo->horizon = fc.horizon;
-  memo->free = fc.free;
+  for (int k = 1; k <= kLast; ++k) {
+    const std::vector<Shot>& inAir = shots[static_cast<std::size_t>(k)];
+    if (inAir.empty()) continue;
+    for (std::size_t j = 0; j < pieces.size(); ++j)
+      if (at(j, k) == At::In) KeepOffShots(seen, sight, pieces[j], k, bands.At(j, k), inAir, fc);
+  }
 }
 
 }  // namespace rf::autoplay

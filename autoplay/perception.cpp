@@ -123,10 +123,11 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
   for (auto it = tracks.begin(); it != tracks.end();)
     it = it->second.seen ? std::next(it) : tracks.erase(it);
   for (auto it = parts_.begin(); it != parts_.end();) it = it->second.seen ? std::next(it) : parts_.erase(it);
-  // The balls in flight are objects of their own, each with a body.
+  // The balls in flight are objects of their own, each with a body; the
+  // engine keeps the bodies found until one comes or goes.
   int balls = 0;
-  for (const eng::GameObject* o : e.RootObjects())
-    if (o->activeInHierarchy() && o->GetComponent<eng::Rigidbody>()) ++balls;
+  for (const eng::Rigidbody* body : e.FindComponents<eng::Rigidbody>())
+    if (!body->gameObject().transform().parent()) ++balls;
   busiest = std::max(busiest, count + balls);
 }
 
