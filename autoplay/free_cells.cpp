@@ -1,5 +1,7 @@
 #include "autoplay/free_cells.h"
 
+#include "autoplay/alike.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -66,13 +68,26 @@ struct Span {
   std::size_t m;
 };
 
-void KeepOffArms(const Sight& sight, const Span& band, Forecast& fc, Mask& free) {
-  const Piece& p = band.p;
+// A set of pieces alike at step k, each between the radii `radii` gives it
+// (by place in the set) with margin m.
+struct SetSpan {
+  const std::vector<Piece>& pieces;
+  const std::vector<std::size_t>& set;
+  const std::vector<Band>& radii;
+  int k;
+  std::size_t m;
+};
+
+void KeepOffArms(const Sight& sight, const SetSpan& band, Forecast& fc, Mask& free) {
+  const float rm = kArmRadialMargins[band.m];
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
     const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
-    if (band.r0 >= arm.r1 + kArmRadialMargins[band.m] || band.r1 <= arm.r0 - kArmRadialMargins[band.m]) continue;
-    fc.horizon = std::max(fc.horizon, band.k);
-    ClearArc(free, arm.a0 - p.shape.a1 - kMargins[band.m], arm.a1 - p.shape.a0 + kMargins[band.m]);
+    auto meets = [&](std::size_t q) {
+      const Band& b = band.radii[q];
+      return !(b.r0[band.m] >= arm.r1 + rm || b.r1[band.m] <= arm.r0 - rm);
+    };
+    if (ClearMet(free, arm.a0, arm.a1, kMargins[band.m], band.pieces, band.set, meets))
+      fc.horizon = std::max(fc.horizon, band.k);
   }
 }
 
@@ -94,13 +109,16 @@ void KeepOffShots(const Perception& seen, const Sight& sight, const Span& band, 
   }
 }
 
-void KeepOffBreakers(const Perception& seen, const Span& band, Forecast& fc, Mask& free) {
-  const Piece& p = band.p;
+void KeepOffBreakers(const Perception& seen, const SetSpan& band, Forecast& fc, Mask& free) {
   for (const auto& b : seen.breakers) {
-    if (!b.on || band.r0 >= b.now.r1 + kRadialMargin || band.r1 <= b.now.r0 - kRadialMargin) continue;
+    if (!b.on) continue;
+    auto meets = [&](std::size_t q) {
+      const Band& r = band.radii[q];
+      return !(r.r0[band.m] >= b.now.r1 + kRadialMargin || r.r1[band.m] <= b.now.r0 - kRadialMargin);
+    };
     const float turn = b.omega * static_cast<float>(band.k * kStep);
-    fc.horizon = std::max(fc.horizon, band.k);
-    ClearArc(free, b.now.a0 + turn - p.shape.a1 - kMargins[band.m], b.now.a1 + turn - p.shape.a0 + kMargins[band.m]);
+    if (ClearMet(free, b.now.a0 + turn, b.now.a1 + turn, kMargins[band.m], band.pieces, band.set, meets))
+      fc.horizon = std::max(fc.horizon, band.k);
   }
 }
 
@@ -112,10 +130,13 @@ bool KeptWhole(const Piece& p, std::size_t m) {
   return m + 1 < kMargins.size() && p.breakable && !(p.fullRow && !(p.cut && m == 0)) && !p.enemy;
 }
 
-// One piece at step k, with every margin, kept off the arms and the breakers.
-void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, const Band& radii, Forecast& fc) {
+// A set of pieces alike at step k, with every margin, kept off the arms and
+// the breakers.
+void KeepOff(const Perception& seen, const Sight& sight, const std::vector<std::size_t>& set, int k,
+             const std::vector<Band>& radii, Forecast& fc) {
+  const Piece& p = sight.pieces[set.front()];
   for (std::size_t m = 0; m < kMargins.size(); ++m) {
-    const Span band{p, k, radii.r0[m], radii.r1[m], m};
+    const SetSpan band{sight.pieces, set, radii, k, m};
     Mask& free = fc.free[static_cast<std::size_t>(k)][m];
     KeepOffArms(sight, band, fc, free);
     if (KeptWhole(p, m)) KeepOffBreakers(seen, band, fc, free);
@@ -269,13 +290,28 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
     if (driftingCut && p.fullRow && !p.cut && p.breakable) return At::Out;
     return k >= bands.Gone(j) ? At::Gone : At::In;
   };
-  auto markPiece = [&](std::size_t j, int k) {
-    const At a = at(j, k);
-    const bool near = k >= bands.Near(j);
+  // The pieces of a set alike differ only in their shapes and when they break.
+  const std::vector<std::vector<std::size_t>> sets = SetsAlike(pieces);
+  // A piece out of play meets nothing.
+  Band none;
+  none.r0.fill(std::numeric_limits<float>::max());
+  none.r1.fill(std::numeric_limits<float>::lowest());
+  std::vector<Band> radii;
+  auto markSet = [&](const std::vector<std::size_t>& set, int k) {
+    At a = At::Out;
+    bool near = false;
+    for (std::size_t j : set) {
+      const At aj = at(j, k);
+      near = near || (aj == At::In && k >= bands.Near(j));
+      a = a == At::In ? a : aj;
+    }
     if (a != At::In || (!near && sight.balls.empty())) return a;
-    const Band radii = bands.At(j, k);
-    if (near) KeepOff(seen, sight, pieces[j], k, radii, fc);
-    if (!sight.balls.empty()) MarkBallCover(sight, pieces[j], k, radii, fc);
+    radii.clear();
+    for (std::size_t j : set) radii.push_back(at(j, k) == At::In ? bands.At(j, k) : none);
+    if (near) KeepOff(seen, sight, set, k, radii, fc);
+    if (!sight.balls.empty())
+      for (std::size_t i = 0; i < set.size(); ++i)
+        if (at(set[i], k) == At::In) MarkBallCover(sight, pieces[set[i]], k, radii[i], fc);
     return At::In;
   };
   // The cells kept off the arms and the breakers hang on the field alone,
@@ -290,7 +326,7 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
       fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
     fc.horizon = std::max(fc.horizon, memo->horizon - shift);
     for (int k = std::max(1, kLast + 1 - shift); k <= kLast; ++k)
-      for (std::size_t j = 0; j < pieces.size(); ++j) markPiece(j, k);
+      for (const auto& set : sets) markSet(set, k);
     if (!sight.balls.empty()) {
       const int until = std::min(kLast - shift, *std::max_element(fc.deadline.begin(), fc.deadline.end()) - 1);
       for (int k = 1; k <= until; ++k)
@@ -300,13 +336,13 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
   } else {
     const int before = fc.horizon;
     fc.horizon = 0;
-    std::vector<char> gone(pieces.size(), 0);
+    std::vector<char> gone(sets.size(), 0);
     for (int k = 1; k <= kLast; ++k) {
       bool anyLeft = false;
-      for (std::size_t j = 0; j < pieces.size(); ++j) {
-        if (gone[j]) continue;
-        const At a = markPiece(j, k);
-        gone[j] = a == At::Gone;
+      for (std::size_t g = 0; g < sets.size(); ++g) {
+        if (gone[g]) continue;
+        const At a = markSet(sets[g], k);
+        gone[g] = a == At::Gone;
         anyLeft = anyLeft || a == At::In;
       }
       // Past here every piece stays gone or left out.
