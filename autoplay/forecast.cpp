@@ -124,6 +124,21 @@ Polar Everywhere(const ArmTrack& a) {
   return env;
 }
 
+// The first step from `from` to `to` at which `test` holds, for a test that
+// holds from some step on (a piece only shrinks); past `to` for none.
+template <typename Test>
+int FirstStepFrom(int from, int to, Test test) {
+  int lo = from, hi = to + 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (test(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 bool Covers(const Polar& s, float a) { return s.Full() || std::fabs(Wrap180(a - MidOf(s))) <= (s.a1 - s.a0) * 0.5f; }
 
 // A full ring's pieces that shrink into a breaker's cut.
@@ -133,7 +148,10 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       const Piece& p = pieces[j];
       if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
-      for (int k = 1; k <= kLastStep && k < at[j]; ++k) {
+      // Until it has shrunk into the breaker's reach it cannot be cut.
+      const int last = std::min(kLastStep, at[j] == kNever ? kLastStep : at[j] - 1);
+      const int reach = FirstStepFrom(1, last, [&](int k) { return p.shape.r0 * SizeFactor(p, (k - 1) * kStep) <= b.now.r1; });
+      for (int k = reach; k <= last; ++k) {
         const float f = SizeFactor(p, (k - 1) * kStep);
         if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
         if (p.shape.r0 * f > b.now.r1) continue;
@@ -150,11 +168,9 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
 void SuckInFires(const std::vector<Piece>& pieces, const std::vector<int>& at,
                  std::vector<int>& fires) {
   for (std::size_t j = 0; j < pieces.size(); ++j) {
-    for (int k = 1; k <= kLastStep && k < at[j]; ++k)
-      if (SizeFactor(pieces[j], (k - 1) * kStep) <= 1e-4f) {
-        fires.push_back(k + 1);
-        break;
-      }
+    const int last = std::min(kLastStep, at[j] == kNever ? kLastStep : at[j] - 1);
+    const int k = FirstStepFrom(1, last, [&](int s) { return SizeFactor(pieces[j], (s - 1) * kStep) <= 1e-4f; });
+    if (k <= last) fires.push_back(k + 1);
   }
   std::sort(fires.begin(), fires.end());
   fires.erase(std::unique(fires.begin(), fires.end()), fires.end());

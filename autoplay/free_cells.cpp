@@ -59,8 +59,28 @@ bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
   return driftingCut;
 }
 
-// The piece `p` at step k, between radii r0 and r1 with margin m, kept off
-// the arms, the shots and the breakers in the cells `free`.
+// A cannon ball in the air at a step, as a piece meets it: beyond which arm
+// it flies, how far out and in what direction.
+struct ShotSeen {
+  std::size_t arm;
+  float r, angle;
+};
+
+// The cannon balls in the air at step k.
+std::vector<ShotSeen> SeeShots(const Perception& seen, const Sight& sight, const std::vector<Shot>& shots) {
+  std::vector<ShotSeen> out;
+  for (const auto& [fired, flown] : shots) {
+    for (std::size_t i = 0; i < sight.active.size(); ++i) {
+      const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
+      if (!track.cannon) continue;
+      const eng::Vec2 q = ShotAt(track, fired * kStep, flown);
+      out.push_back({i, std::sqrt(q.x * q.x + q.y * q.y), AngleOf(q)});
+    }
+  }
+  return out;
+}
+
+// The piece `p` at step k, between radii r0 and r1 with margin m.
 struct Span {
   const Piece& p;
   int k;
@@ -91,21 +111,13 @@ void KeepOffArms(const Sight& sight, const SetSpan& band, Forecast& fc, Mask& fr
   }
 }
 
-void KeepOffShots(const Perception& seen, const Sight& sight, const Span& band, const std::vector<Shot>& shots,
-                  Forecast& fc, Mask& free) {
+void KeepOffShots(const Span& band, const std::vector<ShotSeen>& shots, Forecast& fc, Mask& free) {
   const Piece& p = band.p;
-  for (const auto& [fired, flown] : shots) {
-    for (std::size_t i = 0; i < sight.active.size(); ++i) {
-      const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
-      const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
-      if (!track.cannon || band.r0 < arm.r1) continue;
-      const eng::Vec2 q = ShotAt(track, fired * kStep, flown);
-      const float ball = std::sqrt(q.x * q.x + q.y * q.y);
-      if (ball < band.r0 - 1.2f || ball > band.r1 + 1.2f) continue;
-      const float line = AngleOf(q);
-      fc.horizon = std::max(fc.horizon, band.k);
-      ClearArc(free, line - p.shape.a1 - kMargins[band.m], line - p.shape.a0 + kMargins[band.m]);
-    }
+  for (const ShotSeen& shot : shots) {
+    if (band.r0 < fc.armAt[shot.arm][static_cast<std::size_t>(band.k)].r1) continue;
+    if (shot.r < band.r0 - 1.2f || shot.r > band.r1 + 1.2f) continue;
+    fc.horizon = std::max(fc.horizon, band.k);
+    ClearArc(free, shot.angle - p.shape.a1 - kMargins[band.m], shot.angle - p.shape.a0 + kMargins[band.m]);
   }
 }
 
@@ -144,11 +156,10 @@ void KeepOff(const Perception& seen, const Sight& sight, const std::vector<std::
 }
 
 // ...and off the cannon balls in the air at step k.
-void KeepOffShots(const Perception& seen, const Sight& sight, const Piece& p, int k, const Band& radii,
-                  const std::vector<Shot>& shots, Forecast& fc) {
+void KeepOffShots(const Piece& p, int k, const Band& radii, const std::vector<ShotSeen>& shots, Forecast& fc) {
   for (std::size_t m = 0; m < kMargins.size(); ++m)
     if (KeptWhole(p, m))
-      KeepOffShots(seen, sight, {p, k, radii.r0[m], radii.r1[m], m}, shots, fc, fc.free[static_cast<std::size_t>(k)][m]);
+      KeepOffShots({p, k, radii.r0[m], radii.r1[m], m}, shots, fc, fc.free[static_cast<std::size_t>(k)][m]);
 }
 
 // A piece squarely in a ball's path at step k stops it.
@@ -220,7 +231,10 @@ constexpr std::array<double, 9> kProbes{0.0, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0,
 bool Near(float x, float y, float tolerance) { return std::fabs(x - y) <= tolerance; }
 
 // The same directions, however many turns apart they are written.
-bool SameAngle(float x, float y) { return std::fabs(Wrap180(x - y)) <= kSameAngle; }
+bool SameAngle(float x, float y) {
+  const float d = x - y;
+  return std::fabs(d) <= kSameAngle || std::fabs(Wrap180(d)) <= kSameAngle;
+}
 
 bool SameArc(const Polar& x, const Polar& y) {
   return SameAngle(x.a0, y.a0) && SameAngle(x.a1, y.a1) && Near(x.r0, y.r0, kSameRadius) &&
@@ -365,10 +379,10 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
     fc.horizon = std::max(fc.horizon, before);
   }
   for (int k = 1; k <= kLast; ++k) {
-    const std::vector<Shot>& inAir = shots[static_cast<std::size_t>(k)];
-    if (inAir.empty()) continue;
+    if (shots[static_cast<std::size_t>(k)].empty()) continue;
+    const std::vector<ShotSeen> inAir = SeeShots(seen, sight, shots[static_cast<std::size_t>(k)]);
     for (std::size_t j = 0; j < pieces.size(); ++j)
-      if (at(j, k) == At::In) KeepOffShots(seen, sight, pieces[j], k, bands.At(j, k), inAir, fc);
+      if (at(j, k) == At::In) KeepOffShots(pieces[j], k, bands.At(j, k), inAir, fc);
   }
 }
 
