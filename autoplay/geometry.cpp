@@ -78,8 +78,8 @@ Polar OfPolygon(const std::vector<eng::Vec2>& pts) {
     if (Cross(pts[last], pts[i]) < 0) last = i;
   }
   const float ref = AngleOf(pts[0]);
-  p.a0 = ref + std::min(0.0f, Wrap180(AngleOf(pts[first]) - ref));
-  p.a1 = ref + std::max(0.0f, Wrap180(AngleOf(pts[last]) - ref));
+  p.a0 = ref + (first == 0 ? 0.0f : std::min(0.0f, Wrap180(AngleOf(pts[first]) - ref)));
+  p.a1 = ref + (last == 0 ? 0.0f : std::max(0.0f, Wrap180(AngleOf(pts[last]) - ref)));
   return p;
 }
 

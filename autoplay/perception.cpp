@@ -23,13 +23,13 @@ Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>* outline = null
   Polar out;
   eng::Mat4 m = c.transform().localToWorld();
   float scale = c.transform().lossyScale().x;
+  std::vector<eng::Vec2> pts;  // one part's corners, the space kept for the next
   for (const auto& part : c.localParts()) {
     if (part.kind == eng::ColliderPart::Kind::Circle) {
       Merge(out, OfCircle(Xz(m.MultiplyPoint({part.centre.x, 0, part.centre.y})), part.radius * std::fabs(scale)));
       continue;
     }
-    std::vector<eng::Vec2> pts;
-    pts.reserve(part.points.size());
+    pts.clear();
     for (const auto& q : part.points) pts.push_back(Xz(m.MultiplyPoint({q.x, 0, q.y})));
     Merge(out, OfPolygon(pts));
     if (outline) outline->insert(outline->end(), pts.begin(), pts.end());
