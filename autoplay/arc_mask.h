@@ -26,17 +26,26 @@ inline Mask RotL(const Mask& m) { return (m << 1) | (m >> (kBins - 1)); }
 inline Mask RotR(const Mask& m) { return (m >> 1) | (m << (kBins - 1)); }
 
 // The cells [0, n), for n from 0 to kBins: an arc of cells is then two
-// word-wide operations, not a loop over its cells.
-inline const Mask& FirstCells(int n) {
-  static const auto table = [] {
-    std::array<Mask, kBins + 1> t{};
-    for (std::size_t i = 1; i <= kBins; ++i) {
-      t[i] = t[i - 1];
-      t[i].set(i - 1);
-    }
-    return t;
-  }();
-  return table[static_cast<std::size_t>(n)];
+// word-wide operations, not a loop over its cells. Built before main, so
+// that a look-up need not ask whether it has been.
+inline const std::array<Mask, kBins + 1> kFirstCells = [] {
+  std::array<Mask, kBins + 1> t{};
+  for (std::size_t i = 1; i <= kBins; ++i) {
+    t[i] = t[i - 1];
+    t[i].set(i - 1);
+  }
+  return t;
+}();
+inline const Mask& FirstCells(int n) { return kFirstCells[static_cast<std::size_t>(n)]; }
+
+// floor and ceil of a float of no great size, as ints, without a call.
+inline int FloorOf(float x) {
+  const int i = static_cast<int>(x);
+  return i - (static_cast<float>(i) > x ? 1 : 0);
+}
+inline int CeilOf(float x) {
+  const int i = static_cast<int>(x);
+  return i + (static_cast<float>(i) < x ? 1 : 0);
 }
 
 // The cells from `first` on, `count` of them, round the circle.
@@ -52,8 +61,8 @@ inline Mask Cells(int first, int count) {
 // The cells that meet [lo, hi] degrees.
 inline Mask ArcCells(float lo, float hi) {
   if (hi - lo >= 360.0f - kBinDeg) return ~Mask{};
-  const int a = static_cast<int>(std::floor((lo + kBinDeg * 0.5f) / kBinDeg));
-  const int b = static_cast<int>(std::ceil((hi - kBinDeg * 0.5f) / kBinDeg));
+  const int a = FloorOf((lo + kBinDeg * 0.5f) / kBinDeg);
+  const int b = CeilOf((hi - kBinDeg * 0.5f) / kBinDeg);
   return Cells(a, b - a + 1);
 }
 

@@ -40,8 +40,13 @@ const ArmSample* SampleAt(const ArmTrack& a, double t, const std::vector<double>
                           std::size_t* hint = nullptr) {
   if (a.history.empty() || t < a.history.front().t - 1e-6 || t > a.history.back().t + 1e-6) return nullptr;
   std::size_t at = 0;
-  if (times && hint && !times->empty()) {
-    at = FirstAtOrAfter(*times, t, *hint);
+  if (times && !times->empty()) {
+    // The looks fall on physics steps, so a time asked for often lands on a
+    // sample's own, give or take rounding: the one after it is taken, the
+    // same way every frame, so that the path foreseen a frame on still matches.
+    const double after = t + 1e-6;
+    at = hint ? FirstAtOrAfter(*times, after, *hint)
+              : static_cast<std::size_t>(std::lower_bound(times->begin(), times->end(), after) - times->begin());
   } else {
     at = static_cast<std::size_t>(std::lower_bound(a.history.begin(), a.history.end(), t,
                                                    [](const ArmSample& s, double x) { return s.t < x; }) -
@@ -135,6 +140,21 @@ Polar Everywhere(const ArmTrack& a) {
   return env;
 }
 
+// The first step from `from` to `to` at which `test` holds, for a test that
+// holds from some step on (a piece only shrinks); past `to` for none.
+template <typename Test>
+int FirstStepFrom(int from, int to, Test test) {
+  int lo = from, hi = to + 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (test(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 bool Covers(const Polar& s, float a) { return s.Full() || std::fabs(Wrap180(a - MidOf(s))) <= (s.a1 - s.a0) * 0.5f; }
 
 // A full ring's pieces that shrink into a breaker's cut.
@@ -144,11 +164,10 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       const Piece& p = pieces[j];
       if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
-      // Still beyond the breaker up to a step found by halving.
-      const int last = std::min(kLastStep, at[j] - 1);
-      const int from = FirstStepFrom(
-          1, last, [&](int k) { return !(p.shape.r0 * SizeFactor(p, (k - 1) * kStep) > b.now.r1); });
-      for (int k = from; k <= last; ++k) {
+      // Until it has shrunk into the breaker's reach it cannot be cut.
+      const int last = std::min(kLastStep, at[j] == kNever ? kLastStep : at[j] - 1);
+      const int reach = FirstStepFrom(1, last, [&](int k) { return p.shape.r0 * SizeFactor(p, (k - 1) * kStep) <= b.now.r1; });
+      for (int k = reach; k <= last; ++k) {
         const float f = SizeFactor(p, (k - 1) * kStep);
         if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
         if (p.shape.r0 * f > b.now.r1) continue;
@@ -165,9 +184,8 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
 void SuckInFires(const std::vector<Piece>& pieces, const std::vector<int>& at,
                  std::vector<int>& fires) {
   for (std::size_t j = 0; j < pieces.size(); ++j) {
-    const int last = std::min(kLastStep, at[j] - 1);
-    const int k =
-        FirstStepFrom(1, last, [&](int s) { return SizeFactor(pieces[j], (s - 1) * kStep) <= 1e-4f; });
+    const int last = std::min(kLastStep, at[j] == kNever ? kLastStep : at[j] - 1);
+    const int k = FirstStepFrom(1, last, [&](int s) { return SizeFactor(pieces[j], (s - 1) * kStep) <= 1e-4f; });
     if (k <= last) fires.push_back(k + 1);
   }
   std::sort(fires.begin(), fires.end());

@@ -1,5 +1,7 @@
 #include "autoplay/free_cells.h"
 
+#include "autoplay/alike.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -57,8 +59,28 @@ bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
   return driftingCut;
 }
 
-// The piece `p` at step k, between radii r0 and r1 with margin m, kept off
-// the arms, the shots and the breakers in the cells `free`.
+// A cannon ball in the air at a step, as a piece meets it: beyond which arm
+// it flies, how far out and in what direction.
+struct ShotSeen {
+  std::size_t arm;
+  float r, angle;
+};
+
+// The cannon balls in the air at step k.
+std::vector<ShotSeen> SeeShots(const Perception& seen, const Sight& sight, const std::vector<Shot>& shots) {
+  std::vector<ShotSeen> out;
+  for (const auto& [fired, flown] : shots) {
+    for (std::size_t i = 0; i < sight.active.size(); ++i) {
+      const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
+      if (!track.cannon) continue;
+      const eng::Vec2 q = ShotAt(track, fired * kStep, flown);
+      out.push_back({i, std::sqrt(q.x * q.x + q.y * q.y), AngleOf(q)});
+    }
+  }
+  return out;
+}
+
+// The piece `p` at step k, between radii r0 and r1 with margin m.
 struct Span {
   const Piece& p;
   int k;
@@ -66,58 +88,78 @@ struct Span {
   std::size_t m;
 };
 
-void KeepOffArms(const Sight& sight, const Span& band, Forecast& fc, Mask& free) {
-  const Piece& p = band.p;
+// A set of pieces alike at step k, each between the radii `radii` gives it
+// (by place in the set) with margin m.
+struct SetSpan {
+  const std::vector<Piece>& pieces;
+  const std::vector<std::size_t>& set;
+  const std::vector<Band>& radii;
+  int k;
+  std::size_t m;
+};
+
+void KeepOffArms(const Sight& sight, const SetSpan& band, Forecast& fc, Mask& free) {
+  const float rm = kArmRadialMargins[band.m];
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
     const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
-    if (band.r0 >= arm.r1 + kArmRadialMargins[band.m] || band.r1 <= arm.r0 - kArmRadialMargins[band.m]) continue;
-    fc.horizon = std::max(fc.horizon, band.k);
-    ClearArc(free, arm.a0 - p.shape.a1 - kMargins[band.m], arm.a1 - p.shape.a0 + kMargins[band.m]);
-  }
-}
-
-void KeepOffShots(const Perception& seen, const Sight& sight, const Span& band, const std::vector<Shot>& shots,
-                  Forecast& fc, Mask& free) {
-  const Piece& p = band.p;
-  for (const auto& [fired, flown] : shots) {
-    for (std::size_t i = 0; i < sight.active.size(); ++i) {
-      const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
-      const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
-      if (!track.cannon || band.r0 < arm.r1) continue;
-      const eng::Vec2 q = ShotAt(track, fired * kStep, flown);
-      const float ball = std::sqrt(q.x * q.x + q.y * q.y);
-      if (ball < band.r0 - 1.2f || ball > band.r1 + 1.2f) continue;
-      const float line = AngleOf(q);
+    auto meets = [&](std::size_t q) {
+      const Band& b = band.radii[q];
+      return !(b.r0[band.m] >= arm.r1 + rm || b.r1[band.m] <= arm.r0 - rm);
+    };
+    if (ClearMet(free, arm.a0, arm.a1, kMargins[band.m], band.pieces, band.set, meets))
       fc.horizon = std::max(fc.horizon, band.k);
-      ClearArc(free, line - p.shape.a1 - kMargins[band.m], line - p.shape.a0 + kMargins[band.m]);
-    }
   }
 }
 
-void KeepOffBreakers(const Perception& seen, const Span& band, Forecast& fc, Mask& free) {
+void KeepOffShots(const Span& band, const std::vector<ShotSeen>& shots, Forecast& fc, Mask& free) {
   const Piece& p = band.p;
-  for (const auto& b : seen.breakers) {
-    if (!b.on || band.r0 >= b.now.r1 + kRadialMargin || band.r1 <= b.now.r0 - kRadialMargin) continue;
-    const float turn = b.omega * static_cast<float>(band.k * kStep);
+  for (const ShotSeen& shot : shots) {
+    if (band.r0 < fc.armAt[shot.arm][static_cast<std::size_t>(band.k)].r1) continue;
+    if (shot.r < band.r0 - 1.2f || shot.r > band.r1 + 1.2f) continue;
     fc.horizon = std::max(fc.horizon, band.k);
-    ClearArc(free, b.now.a0 + turn - p.shape.a1 - kMargins[band.m], b.now.a1 + turn - p.shape.a0 + kMargins[band.m]);
+    ClearArc(free, shot.angle - p.shape.a1 - kMargins[band.m], shot.angle - p.shape.a0 + kMargins[band.m]);
   }
 }
 
-// One piece at step k, with every margin.
-void KeepOff(const Perception& seen, const Sight& sight, const Piece& p, int k, const Band& radii,
-             const std::vector<Shot>& shots, Forecast& fc) {
+void KeepOffBreakers(const Perception& seen, const SetSpan& band, Forecast& fc, Mask& free) {
+  for (const auto& b : seen.breakers) {
+    if (!b.on) continue;
+    auto meets = [&](std::size_t q) {
+      const Band& r = band.radii[q];
+      return !(r.r0[band.m] >= b.now.r1 + kRadialMargin || r.r1[band.m] <= b.now.r0 - kRadialMargin);
+    };
+    const float turn = b.omega * static_cast<float>(band.k * kStep);
+    if (ClearMet(free, b.now.a0 + turn, b.now.a1 + turn, kMargins[band.m], band.pieces, band.set, meets))
+      fc.horizon = std::max(fc.horizon, band.k);
+  }
+}
+
+// Whether the plans with margin m keep the piece off what breaks it. A
+// row with a gap is kept off the breakers and the shots, so that it still
+// counts; only the boldest plans let one through. A cut ring's other pieces
+// are kept off too, by the safest plans.
+bool KeptWhole(const Piece& p, std::size_t m) {
+  return m + 1 < kMargins.size() && p.breakable && !(p.fullRow && !(p.cut && m == 0)) && !p.enemy;
+}
+
+// A set of pieces alike at step k, with every margin, kept off the arms and
+// the breakers.
+void KeepOff(const Perception& seen, const Sight& sight, const std::vector<std::size_t>& set, int k,
+             const std::vector<Band>& radii, Forecast& fc) {
+  const Piece& p = sight.pieces[set.front()];
   for (std::size_t m = 0; m < kMargins.size(); ++m) {
-    const Span band{p, k, radii.r0[m], radii.r1[m], m};
+    const SetSpan band{sight.pieces, set, radii, k, m};
     Mask& free = fc.free[static_cast<std::size_t>(k)][m];
     KeepOffArms(sight, band, fc, free);
-    // A row with a gap is kept off the breakers, so that it still
-    // counts; only the boldest plans let one through.
-    // A cut ring's other pieces are kept off too, by the safest plans.
-    if (m + 1 >= kMargins.size() || !p.breakable || (p.fullRow && !(p.cut && m == 0)) || p.enemy) continue;
-    KeepOffShots(seen, sight, band, shots, fc, free);
-    KeepOffBreakers(seen, band, fc, free);
+    if (KeptWhole(p, m)) KeepOffBreakers(seen, band, fc, free);
   }
+}
+
+// ...and off the cannon balls in the air at step k.
+void KeepOffShots(const Piece& p, int k, const Band& radii, const std::vector<ShotSeen>& shots, Forecast& fc) {
+  for (std::size_t m = 0; m < kMargins.size(); ++m)
+    if (KeptWhole(p, m))
+      KeepOffShots({p, k, radii.r0[m], radii.r1[m], m}, shots, fc, fc.free[static_cast<std::size_t>(k)][m]);
 }
 
 // A piece squarely in a ball's path at step k stops it.
@@ -188,8 +230,14 @@ constexpr std::array<double, 9> kProbes{0.0, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0,
 
 bool Near(float x, float y, float tolerance) { return std::fabs(x - y) <= tolerance; }
 
+// The same directions, however many turns apart they are written.
+bool SameAngle(float x, float y) {
+  const float d = x - y;
+  return std::fabs(d) <= kSameAngle || std::fabs(Wrap180(d)) <= kSameAngle;
+}
+
 bool SameArc(const Polar& x, const Polar& y) {
-  return Near(x.a0, y.a0, kSameAngle) && Near(x.a1, y.a1, kSameAngle) && Near(x.r0, y.r0, kSameRadius) &&
+  return SameAngle(x.a0, y.a0) && SameAngle(x.a1, y.a1) && Near(x.r0, y.r0, kSameRadius) &&
          Near(x.r1, y.r1, kSameRadius);
 }
 
@@ -241,67 +289,101 @@ bool AsForeseen(const FreeCellsMemo& memo, const Perception& seen, const Sight& 
 }  // namespace
 
 void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, FreeCellsMemo* memo) {
+  constexpr int kLast = kMaxHorizon + 1;
   const std::vector<std::vector<Shot>> shots = ShotsInFlight(fc.fires);
   const bool driftingCut = DriftingCut(seen, sight.active);
   const std::vector<Piece>& pieces = sight.pieces;
   PieceBands bands(pieces, Outermost(seen, fc), fc.minArm - kRadialMargin);
   // Piece j at step k: whether it is gone for good, left out, or in the way.
   enum class At { Gone, Out, In };
-  auto markPiece = [&](std::size_t j, int k) {
+  auto at = [&](std::size_t j, int k) {
     if (k >= fc.broken[j]) return At::Out;
-    const Piece& p = pieces[j];
     // Where a breaker that turns on its own will cut a closed ring is not
     // known until it has: the ring is planned for once it has its hole.
+    const Piece& p = pieces[j];
     if (driftingCut && p.fullRow && !p.cut && p.breakable) return At::Out;
-    if (k >= bands.Gone(j)) return At::Gone;
-    const bool near = k >= bands.Near(j) || !shots[static_cast<std::size_t>(k)].empty();
-    if (!near && sight.balls.empty()) return At::In;
-    const Band radii = bands.At(j, k);
-    if (near) KeepOff(seen, sight, p, k, radii, shots[static_cast<std::size_t>(k)], fc);
-    if (!sight.balls.empty()) MarkBallCover(sight, p, k, radii, fc);
+    return k >= bands.Gone(j) ? At::Gone : At::In;
+  };
+  // The pieces of a set alike differ only in their shapes and when they break.
+  const std::vector<std::vector<std::size_t>> sets = SetsAlike(pieces);
+  // A piece out of play meets nothing.
+  Band none;
+  none.r0.fill(std::numeric_limits<float>::max());
+  none.r1.fill(std::numeric_limits<float>::lowest());
+  std::vector<Band> radii;
+  auto markSet = [&](const std::vector<std::size_t>& set, int k) {
+    At a = At::Out;
+    bool near = false;
+    for (std::size_t j : set) {
+      const At aj = at(j, k);
+      near = near || (aj == At::In && k >= bands.Near(j));
+      a = a == At::In ? a : aj;
+    }
+    if (a != At::In || (!near && sight.balls.empty())) return a;
+    radii.clear();
+    for (std::size_t j : set) radii.push_back(at(j, k) == At::In ? bands.At(j, k) : none);
+    if (near) KeepOff(seen, sight, set, k, radii, fc);
+    if (!sight.balls.empty())
+      for (std::size_t i = 0; i < set.size(); ++i)
+        if (at(set[i], k) == At::In) MarkBallCover(sight, pieces[set[i]], k, radii[i], fc);
     return At::In;
   };
-  // Memos are kept only where the forecast is the field's alone: no kill
-  // balls, shots or breaks, which hang on where the field turns.
-  const bool plain = sight.balls.empty() && fc.fires.empty() &&
-                     std::all_of(fc.broken.begin(), fc.broken.end(), [](int b) { return b > kMaxHorizon + 1; });
-  if (memo && memo->valid && plain) {
-    const int shift = static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep));
-    if (shift >= 1 && shift <= kMemoSteps && std::fabs(seen.lastGameTime - memo->time - shift * kStep) < 1e-6 &&
-        AsForeseen(*memo, seen, sight, fc, driftingCut, shift)) {
-      for (int k = 1; k + shift <= kMaxHorizon + 1; ++k)
-        fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
-      fc.horizon = std::max(fc.horizon, memo->horizon - shift);
-      for (int k = std::max(1, kMaxHorizon + 2 - shift); k <= kMaxHorizon + 1; ++k)
-        for (std::size_t j = 0; j < pieces.size(); ++j) markPiece(j, k);
-      return;
+  // The cells kept off the arms and the breakers hang on the field alone,
+  // while no piece is foreseen to break (which hangs on where it turns):
+  // they are what is carried. The kill balls and the shots are worked out
+  // afresh each frame.
+  const bool breaks = std::any_of(fc.broken.begin(), fc.broken.end(), [](int b) { return b <= kLast; });
+  const int shift = !breaks && memo && memo->valid ? static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep)) : 0;
+  if (shift >= 1 && shift <= kMemoSteps && std::fabs(seen.lastGameTime - memo->time - shift * kStep) < 1e-6 &&
+      AsForeseen(*memo, seen, sight, fc, driftingCut, shift)) {
+    for (int k = 1; k + shift <= kLast; ++k)
+      fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
+    fc.horizon = std::max(fc.horizon, memo->horizon - shift);
+    for (int k = std::max(1, kLast + 1 - shift); k <= kLast; ++k)
+      for (const auto& set : sets) markSet(set, k);
+    if (!sight.balls.empty()) {
+      const int until = std::min(kLast - shift, *std::max_element(fc.deadline.begin(), fc.deadline.end()) - 1);
+      for (int k = 1; k <= until; ++k)
+        for (std::size_t j = 0; j < pieces.size(); ++j)
+          if (at(j, k) == At::In) MarkBallCover(sight, pieces[j], k, bands.At(j, k), fc);
     }
-  }
-  std::vector<char> gone(pieces.size(), 0);
-  for (int k = 1; k <= kMaxHorizon + 1; ++k) {
-    bool anyLeft = false;
-    for (std::size_t j = 0; j < pieces.size(); ++j) {
-      if (gone[j]) continue;
-      const At at = markPiece(j, k);
-      gone[j] = at == At::Gone;
-      anyLeft = anyLeft || at == At::In;
+  } else {
+    const int before = fc.horizon;
+    fc.horizon = 0;
+    std::vector<char> gone(sets.size(), 0);
+    for (int k = 1; k <= kLast; ++k) {
+      bool anyLeft = false;
+      for (std::size_t g = 0; g < sets.size(); ++g) {
+        if (gone[g]) continue;
+        const At a = markSet(sets[g], k);
+        gone[g] = a == At::Gone;
+        anyLeft = anyLeft || a == At::In;
+      }
+      // Past here every piece stays gone or left out.
+      if (!anyLeft) break;
     }
-    if (!anyLeft && k > fc.horizon) break;
+    if (memo) {
+      memo->valid = true;
+      memo->time = seen.lastGameTime;
+      memo->pieces.clear();
+      for (const Piece& p : pieces) memo->pieces.push_back({p.track, p.track->firstSeen, p});
+      memo->active = sight.active;
+      memo->cannons.clear();
+      for (int i : sight.active) memo->cannons.push_back(seen.arms[static_cast<std::size_t>(i)].cannon);
+      memo->armAt = fc.armAt;
+      memo->breakers = seen.breakers;
+      memo->driftingCut = driftingCut;
+      memo->horizon = fc.horizon;
+      memo->free = fc.free;
+    }
+    fc.horizon = std::max(fc.horizon, before);
   }
-  if (!memo) return;
-  memo->valid = plain;
-  if (!plain) return;
-  memo->time = seen.lastGameTime;
-  memo->pieces.clear();
-  for (const Piece& p : pieces) memo->pieces.push_back({p.track, p.track->firstSeen, p});
-  memo->active = sight.active;
-  memo->cannons.clear();
-  for (int i : sight.active) memo->cannons.push_back(seen.arms[static_cast<std::size_t>(i)].cannon);
-  memo->armAt = fc.armAt;
-  memo->breakers = seen.breakers;
-  memo->driftingCut = driftingCut;
-  memo->horizon = fc.horizon;
-  memo->free = fc.free;
+  for (int k = 1; k <= kLast; ++k) {
+    if (shots[static_cast<std::size_t>(k)].empty()) continue;
+    const std::vector<ShotSeen> inAir = SeeShots(seen, sight, shots[static_cast<std::size_t>(k)]);
+    for (std::size_t j = 0; j < pieces.size(); ++j)
+      if (at(j, k) == At::In) KeepOffShots(pieces[j], k, bands.At(j, k), inAir, fc);
+  }
 }
 
 }  // namespace rf::autoplay

@@ -63,7 +63,7 @@ struct FreeCellsMemo {
   std::array<BreakerSeen, kBreakers> breakers{};
   bool driftingCut = false;
   int horizon = 0;
-  std::vector<std::array<Mask, kMargins.size()>> free;
+  std::vector<std::array<Mask, kMargins.size()>> free;  // kept off the arms and the breakers
 };
 
 // Clears, step by step, the cells where a piece would meet an arm, a breaker

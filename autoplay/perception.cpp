@@ -23,13 +23,13 @@ Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>* outline = null
   Polar out;
   eng::Mat4 m = c.transform().localToWorld();
   float scale = c.transform().lossyScale().x;
+  std::vector<eng::Vec2> pts;  // one part's corners, the space kept for the next
   for (const auto& part : c.localParts()) {
     if (part.kind == eng::ColliderPart::Kind::Circle) {
       Merge(out, OfCircle(Xz(m.MultiplyPoint({part.centre.x, 0, part.centre.y})), part.radius * std::fabs(scale)));
       continue;
     }
-    std::vector<eng::Vec2> pts;
-    pts.reserve(part.points.size());
+    pts.clear();
     for (const auto& q : part.points) pts.push_back(Xz(m.MultiplyPoint({q.x, 0, q.y})));
     Merge(out, OfPolygon(pts));
     if (outline) outline->insert(outline->end(), pts.begin(), pts.end());
@@ -123,10 +123,11 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
   for (auto it = tracks.begin(); it != tracks.end();)
     it = it->second.seen ? std::next(it) : tracks.erase(it);
   for (auto it = parts_.begin(); it != parts_.end();) it = it->second.seen ? std::next(it) : parts_.erase(it);
-  // The balls in flight are objects of their own, each with a body.
+  // The balls in flight are objects of their own, each with a body; the
+  // engine keeps the bodies found until one comes or goes.
   int balls = 0;
-  for (const eng::GameObject* o : e.RootObjects())
-    if (o->activeInHierarchy() && o->GetComponent<eng::Rigidbody>()) ++balls;
+  for (const eng::Rigidbody* body : e.FindComponents<eng::Rigidbody>())
+    if (!body->gameObject().transform().parent()) ++balls;
   busiest = std::max(busiest, count + balls);
 }
 

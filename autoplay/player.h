@@ -7,11 +7,11 @@
 // speed, and every drag has a first frame that only sets its reference point.
 //
 // Inside: perception.h (what it reads off the screen and remembers),
-// forecast.h, piece_bands.h and free_cells.h (where things will be, and the
-// field angles free of them), aim.h and route.h (the ring to cut, the way
-// through and the drag), planner.h (the three together), hold.h (a hold
-// carried while nothing new shows), menu_watch.h (the screens' controls),
-// and this (the hand and the menus).
+// forecast.h, piece_bands.h, alike.h and free_cells.h (where things will
+// be, and the field angles free of them), aim.h and route.h (the ring to
+// cut, the way through and the drag), planner.h (the three together), hold.h
+// (a hold carried while nothing new shows), menu_watch.h (the screens'
+// controls), and this (the hand and the menus).
 #include <memory>
 
 #include "autoplay/hands.h"
