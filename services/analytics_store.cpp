@@ -38,8 +38,10 @@ std::unique_ptr<AnalyticsDb> AnalyticsDb::Open(const std::filesystem::path& file
     return nullptr;
   }
   sqlite3_busy_timeout(raw, 2000);
-  // A scratch file skips the syncs from its first write on, the switch to WAL included.
-  if ((scratch && !db->Exec("PRAGMA synchronous=OFF", error)) || !db->Exec("PRAGMA journal_mode=WAL", error) ||
+  // A scratch file skips the syncs from its first write on and keeps its
+  // journal in memory: nothing to sync, no WAL to write back when it closes.
+  if ((scratch && !db->Exec("PRAGMA synchronous=OFF", error)) ||
+      !db->Exec(scratch ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", error) ||
       !db->Exec(scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", error))
     return nullptr;
   if (!db->Exec("CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"

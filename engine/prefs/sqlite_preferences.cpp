@@ -265,12 +265,14 @@ SqlitePreferences::OpenResult SqlitePreferences::OpenFile(bool loadValues) {
     // last few writes, never the file.
     // The WAL is kept small: checkpointed every few pages and cut back after, so a small or
     // nearly full disk still takes every write.
-    // A scratch file skips the syncs from its first write on, the switch to WAL included.
+    // A scratch file skips the syncs from its first write on, the journal's set-up included.
     const bool scratch = durability_ == Durability::Scratch;
     if (scratch)
       if (int rc = Exec(db.get(), "PRAGMA synchronous=OFF"); rc != SQLITE_OK) return fail(rc);
     for (const char* sql :
-         {"PRAGMA journal_mode=WAL", scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL",
+         {// A scratch file keeps its journal in memory: no WAL to write back when it closes.
+          scratch ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL",
+          scratch ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL",
           "PRAGMA wal_autocheckpoint=16",
           "PRAGMA journal_size_limit=65536",
           "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)"}) {
