@@ -223,6 +223,11 @@ Forecast ForecastField(const Perception& seen, const Sight& sight, float theta, 
 namespace {
 
 constexpr int kMemoSteps = 60;          // a memo is worked out afresh at least this often
+// The first steps, while a piece leaving late would have left before now, are
+// worked out afresh: what has gone by has shrunk it, which the memo, looking
+// from further back, could not know. Carried, they are kept clear wider than
+// a fresh look keeps them, and the plans drift from what they would be.
+constexpr int kFreshSteps = 1 + static_cast<int>(kTimeMargins[0] / kStep);
 constexpr float kSameAngle = 0.2f;      // degrees: seen where it was foreseen
 constexpr float kSameRadius = 0.01f;
 constexpr double kSameTime = 0.01;      // seconds
@@ -281,6 +286,15 @@ bool AsForeseen(const FreeCellsMemo& memo, const Perception& seen, const Sight& 
     was.a1 += turn;
     if (!SameArc(b.now, was) || !Near(b.omega, m.omega, kSameAngle / 5.0f)) return false;
   }
+  // A piece left out from its break on: the steps carried over must leave
+  // it out from the same step.
+  const int last = kMaxHorizon + 2 - shift;
+  auto within = [&](int step) { return std::clamp(step, 1, last); };
+  constexpr int kNever = std::numeric_limits<int>::max();
+  for (std::size_t j = 0; j < sight.pieces.size(); ++j) {
+    const int was = memo.broken[j] == kNever ? kNever : memo.broken[j] - shift;
+    if (within(fc.broken[j]) != within(was)) return false;
+  }
   for (std::size_t j = 0; j < sight.pieces.size(); ++j)
     if (!SamePiece(sight.pieces[j], memo.pieces[j], dt)) return false;
   return true;
@@ -329,16 +343,17 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
     return At::In;
   };
   // The cells kept off the arms and the breakers hang on the field alone,
-  // while no piece is foreseen to break (which hangs on where it turns):
-  // they are what is carried. The kill balls and the shots are worked out
-  // afresh each frame.
-  const bool breaks = std::any_of(fc.broken.begin(), fc.broken.end(), [](int b) { return b <= kLast; });
-  const int shift = !breaks && memo && memo->valid ? static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep)) : 0;
+  // and on when the pieces are foreseen to break (which hangs on where it
+  // turns): they are what is carried while those stay as foreseen. The kill
+  // balls and the shots are worked out afresh each frame.
+  const int shift = memo && memo->valid ? static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep)) : 0;
   if (shift >= 1 && shift <= kMemoSteps && std::fabs(seen.lastGameTime - memo->time - shift * kStep) < 1e-6 &&
       AsForeseen(*memo, seen, sight, fc, driftingCut, shift)) {
-    for (int k = 1; k + shift <= kLast; ++k)
+    for (int k = 1 + kFreshSteps; k + shift <= kLast; ++k)
       fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
     fc.horizon = std::max(fc.horizon, memo->horizon - shift);
+    for (int k = 1; k <= std::min(kFreshSteps, kLast - shift); ++k)
+      for (const auto& set : sets) markSet(set, k);
     for (int k = std::max(1, kLast + 1 - shift); k <= kLast; ++k)
       for (const auto& set : sets) markSet(set, k);
     if (!sight.balls.empty()) {
@@ -374,6 +389,7 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
       memo->breakers = seen.breakers;
       memo->driftingCut = driftingCut;
       memo->horizon = fc.horizon;
+      memo->broken = fc.broken;
       memo->free = fc.free;
     }
     fc.horizon = std::max(fc.horizon, before);

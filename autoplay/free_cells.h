@@ -63,6 +63,7 @@ struct FreeCellsMemo {
   std::array<BreakerSeen, kBreakers> breakers{};
   bool driftingCut = false;
   int horizon = 0;
+  std::vector<int> broken;  // the step at which each piece was foreseen to break
   std::vector<std::array<Mask, kMargins.size()>> free;  // kept off the arms and the breakers
 };
 
