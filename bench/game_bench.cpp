@@ -197,6 +197,10 @@ double Percentile99(const std::vector<double>& v) {
   return s[std::min(i, s.size() - 1)];
 }
 
+// The least of the repetitions: the same work every time, so anything above
+// it is other programs' doing on a shared machine.
+double Least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 void BM_BusiestFrameSimulation(benchmark::State& state) { Frames(state, false); }
 void BM_BusiestFrameDrawn720x1280(benchmark::State& state) { Frames(state, true); }
 
@@ -228,6 +232,9 @@ void Scaling(benchmark::State& state, bool draw) {
     e.Frame(kDt);
     Finish(*render);
   }
+  // A few frames untimed first: the timed ones then find the field's memory
+  // in the caches, as every frame of a game does.
+  for (int i = 0; i < 10; ++i) e.Frame(kDt);
   state.counters["on_field"] = OnField(e);
   for (auto _ : state) {
     if (render) render->RequestDraw();
@@ -263,9 +270,9 @@ void BM_BusiestFramePlanning(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ScalingSimulated)->Unit(benchmark::kMillisecond)->Arg(200)->Arg(500)->Arg(1000)->Iterations(30)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+    ->Repetitions(9)->ComputeStatistics("min", Least)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScalingDrawn)->Unit(benchmark::kMillisecond)->Arg(200)->Arg(500)->Arg(1000)->Iterations(30)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+    ->Repetitions(5)->ComputeStatistics("min", Least)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BusiestFramePlanning)->Unit(benchmark::kMicrosecond)->Iterations(kWindow)->Repetitions(5);
 BENCHMARK(BM_BusiestFrameSimulation)
     ->Unit(benchmark::kMillisecond)

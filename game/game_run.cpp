@@ -64,13 +64,11 @@ void GameManager::HoldPieces(bool hold) {
   eng::GameObject* w = world.Get();
   if (!w) return;
   auto& tweens = eng::Tweens::Of(engine());
-  auto children = w->transform().children();
-  for (auto* child : children) {
-    if (hold)
-      tweens.Pause(*child);
-    else
-      tweens.Resume(*child);
-  }
+  const auto children = w->transform().children();
+  if (hold)
+    tweens.Pause(children);
+  else
+    tweens.Resume(children);
   for (auto* s : w->GetComponentsInChildren<PieceLife>()) {
     if (hold)
       s->HoldSuckIn();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace eng {
@@ -214,6 +215,14 @@ void Tweens::Pause(int id) {
 
 void Tweens::Resume(int id) {
   if (Tween* t = Find(id)) t->paused = false;
+}
+
+void Tweens::SetPaused(std::span<GameObject* const> objs, bool paused) {
+  const std::unordered_set<const GameObject*> targets(objs.begin(), objs.end());
+  for (auto* list : {&tweens_, &pending_})
+    for (auto& t : *list)
+      if (!t.dead)
+        if (const GameObject* o = Target(t); o && targets.count(o)) t.paused = paused;
 }
 
 void Tweens::Cancel(int id) {

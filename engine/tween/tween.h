@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/color_target.h"
@@ -114,6 +115,10 @@ class Tweens {
   void Pause(GameObject& obj);
   void Resume(GameObject& obj);
   void Cancel(GameObject& obj);
+  // The same for many objects at once, in one pass over the tweens (a whole
+  // field of pieces held still).
+  void Pause(std::span<GameObject* const> objs) { SetPaused(objs, true); }
+  void Resume(std::span<GameObject* const> objs) { SetPaused(objs, false); }
   // Every tween and delayed call.
   void CancelAll();
 
@@ -160,6 +165,7 @@ class Tweens {
   void End(Tween& t, Event why);
   void Sweep();
   bool Live(const Tween& t) const;
+  void SetPaused(std::span<GameObject* const> objs, bool paused);
   // Live tweens of obj, or all of them for nullptr.
   std::vector<int> IdsOf(const GameObject* obj) const;
 
