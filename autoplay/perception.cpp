@@ -186,7 +186,8 @@ void Perception::SeeArms(eng::Engine& e, std::vector<int>& active) {
       a = ArmTrack{};
       continue;
     }
-    std::vector<eng::Vec2> outline;
+    std::vector<eng::Vec2>& outline = armOutline_;
+    outline.clear();
     Polar shape = SeeCollider(*box, scratch_, &outline);
     if (!shape.valid || outline.empty()) continue;
     eng::Vec2 c{};
