@@ -147,32 +147,58 @@ std::optional<RingCut> ChooseRingCut(const Perception& seen, const Sight& sight,
   if (!(rowSeen >= 0)) return std::nullopt;
   const std::vector<float> lines = CutLines(seen, sight, fc);
   struct Candidate {
-    float off;  // how far the field has to turn
-    RingCut cut;
+    std::size_t j;  // the piece aimed at the line
+    float line;
+    float off = 0;  // how far the field has to turn
+    bool aimed = false;
+    std::optional<RingCut> cut;  // once aimed: none where it comes too late or the arm is in the way
+  };
+  const auto aim = [&](Candidate& c) {
+    c.aimed = true;
+    std::vector<int> at;
+    const float theta = AimAt(seen, sight, c.j, c.line, at);
+    c.off = std::fabs(Wrap180(theta - theta1));
+    const int to = at[c.j];
+    if (to == kNever || to > kMaxHorizon) return;
+    // The arm must be free to stand there while the ring is cut.
+    if (ArmBlocked(sight, fc, rowSeen, theta, to)) return;
+    const Piece& p = sight.pieces[c.j];
+    c.cut = RingCut{rowSeen, theta, std::max(kBinDeg, (p.shape.a1 - p.shape.a0) * 0.5f - 8.0f), std::max(1, to - 10),
+                    to, std::move(at)};
+  };
+  // Where no breaker on the line turns, the aim is the piece's middle on the
+  // line, known before the breaks that follow: those are worked out only for
+  // the candidates the choice comes to.
+  const auto turns = [&](float line) {
+    for (const BreakerSeen& b : seen.breakers)
+      if (b.on && std::fabs(Wrap180(MidOf(b.now) - line)) < 1e-3f && !(b.omega == 0.0f)) return true;
+    return false;
   };
   std::vector<Candidate> candidates;
   for (std::size_t j = 0; j < sight.pieces.size(); ++j) {
     const Piece& p = sight.pieces[j];
     if (!p.breakable || std::fabs(p.track->firstSeen - rowSeen) > 1e-6) continue;
     for (float line : lines) {
-      std::vector<int> at;
-      const float theta = AimAt(seen, sight, j, line, at);
-      if (at[j] == kNever || at[j] > kMaxHorizon) continue;
-      // The arm must be free to stand there while the ring is cut.
-      if (ArmBlocked(sight, fc, rowSeen, theta, at[j])) continue;
-      const int to = at[j];
-      candidates.push_back({std::fabs(Wrap180(theta - theta1)),
-                            {rowSeen, theta, std::max(kBinDeg, (p.shape.a1 - p.shape.a0) * 0.5f - 8.0f),
-                             std::max(1, to - 10), to, std::move(at)}});
+      Candidate c{j, line, 0, false, std::nullopt};
+      if (turns(line)) {
+        aim(c);
+        if (!c.cut) continue;
+      } else {
+        const float theta = line - MidOf(p.shape);
+        c.off = std::fabs(Wrap180(theta - theta1));
+      }
+      candidates.push_back(std::move(c));
     }
   }
-  // The nearest that the field can still get to in time.
-  std::sort(candidates.begin(), candidates.end(),
-            [](const Candidate& x, const Candidate& y) { return x.off < y.off; });
+  // The nearest that the field can still get to in time; of equals, the first found.
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.off < y.off; });
   OpenCells open(sight, fc, rowSeen);
   const int move = CellsPerStep(maxTurnSpeed, kPlanSpeedShare);
-  for (Candidate& c : candidates)
-    if (Reachable(c.cut, open, startBin, move)) return std::move(c.cut);
+  for (Candidate& c : candidates) {
+    if (!c.aimed) aim(c);
+    if (c.cut && Reachable(*c.cut, open, startBin, move)) return std::move(c.cut);
+  }
   return std::nullopt;
 }
 

@@ -54,7 +54,7 @@ Polar OfPolygon(const std::vector<eng::Vec2>& pts) {
   bool pos = false, neg = false;
   const std::size_t n = pts.size();
   for (std::size_t i = 0; i < n; ++i) {
-    eng::Vec2 a = pts[i], b = pts[(i + 1) % n];
+    eng::Vec2 a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
     far2 = std::max(far2, a.x * a.x + a.y * a.y);
     near2 = std::min(near2, SegmentDistance2(a, b));
     float cross = (b.x - a.x) * (-a.y) - (b.y - a.y) * (-a.x);

@@ -10,6 +10,8 @@
 namespace rf::autoplay {
 
 inline float Wrap180(float a) {
+  // Most angles are in range already, and fmod would give them back as they are.
+  if (a > -180.0f && a <= 180.0f) return a;
   a = std::fmod(a, 360.0f);
   if (a > 180.0f) a -= 360.0f;
   if (a <= -180.0f) a += 360.0f;

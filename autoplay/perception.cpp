@@ -15,22 +15,31 @@ namespace names = scene::names;
 
 namespace {
 
-eng::Vec2 Xz(eng::Vec3 v) { return {v.x, v.z}; }
+// Where a point of the ground plane (x, 0, z) lands on the ground under `m`:
+// the sums of a full point transform in the same order, so the same bits,
+// without the height.
+eng::Vec2 OnGround(const eng::Mat4& m, eng::Vec2 q) {
+  const float y = 0.0f;
+  return {m.m[0] * q.x + m.m[4] * y + m.m[8] * q.y + m.m[12], m.m[2] * q.x + m.m[6] * y + m.m[10] * q.y + m.m[14]};
+}
 
 // The world-space outline of a collider's convex parts, as one polar shape;
-// the polygons' corners are also returned, for the arms.
-Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>* outline = nullptr) {
+// the polygons' corners are also returned, for the arms. `pts` is space for
+// one part's corners, kept from call to call.
+Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>& pts, std::vector<eng::Vec2>* outline = nullptr) {
   Polar out;
-  eng::Mat4 m = c.transform().localToWorld();
-  float scale = c.transform().lossyScale().x;
-  std::vector<eng::Vec2> pts;  // one part's corners, the space kept for the next
+  const eng::Mat4 m = c.transform().localToWorld();
+  bool scaleKnown = false;
+  float scale = 1;
   for (const auto& part : c.localParts()) {
     if (part.kind == eng::ColliderPart::Kind::Circle) {
-      Merge(out, OfCircle(Xz(m.MultiplyPoint({part.centre.x, 0, part.centre.y})), part.radius * std::fabs(scale)));
+      if (!scaleKnown) scale = c.transform().lossyScale().x;
+      scaleKnown = true;
+      Merge(out, OfCircle(OnGround(m, part.centre), part.radius * std::fabs(scale)));
       continue;
     }
     pts.clear();
-    for (const auto& q : part.points) pts.push_back(Xz(m.MultiplyPoint({q.x, 0, q.y})));
+    for (const auto& q : part.points) pts.push_back(OnGround(m, q));
     Merge(out, OfPolygon(pts));
     if (outline) outline->insert(outline->end(), pts.begin(), pts.end());
   }
@@ -89,7 +98,7 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
     Polar shape;
     for (const auto& ref : PartsOf(*child))
       if (const eng::Collider* c = ref.Get(); c && c->enabled() && c->gameObject().activeInHierarchy())
-        Merge(shape, SeeCollider(*c));
+        Merge(shape, SeeCollider(*c, scratch_));
     if (!shape.valid) continue;
     ++count;
     float s = child->transform().localScale().x;
@@ -177,8 +186,9 @@ void Perception::SeeArms(eng::Engine& e, std::vector<int>& active) {
       a = ArmTrack{};
       continue;
     }
-    std::vector<eng::Vec2> outline;
-    Polar shape = SeeCollider(*box, &outline);
+    std::vector<eng::Vec2>& outline = armOutline_;
+    outline.clear();
+    Polar shape = SeeCollider(*box, scratch_, &outline);
     if (!shape.valid || outline.empty()) continue;
     eng::Vec2 c{};
     for (auto& p : outline) c = {c.x + p.x, c.y + p.y};
@@ -272,7 +282,7 @@ void Perception::SeeBreakers(eng::Engine& e) {
       b = {};
       continue;
     }
-    Polar shape = SeeCollider(*c);
+    Polar shape = SeeCollider(*c, scratch_);
     if (!shape.valid) {
       b = {};
       continue;

@@ -122,6 +122,8 @@ struct Perception {
     bool seen = false;
   };
   std::map<std::uint64_t, Parts> parts_;
+  std::vector<eng::Vec2> scratch_;     // a polygon's corners, the space kept from look to look
+  std::vector<eng::Vec2> armOutline_;  // an arm's corners, likewise
 };
 
 }  // namespace rf::autoplay
