@@ -34,27 +34,15 @@ PieceBands::PieceBands(const std::vector<Piece>& pieces, float outer, float inne
   }
 }
 
-Band PieceBands::At(std::size_t j, int k) {
-  Cached& c = cache_[like_[j]];
-  if (c.k != k) {
-    const Piece& p = pieces_[like_[j]];
-    const double ahead = (k - 1) * kStep;
-    for (std::size_t m = 0; m < kTimeMargins.size(); ++m) {
-      c.early[m] = SizeFactor(p, ahead + kTimeMargins[m]);
-      c.late[m] = SizeFactor(p, ahead - kTimeMargins[m]);
-    }
-    c.now = SizeFactor(p, ahead);
-    c.k = k;
-  }
-  const Polar& shape = pieces_[j].shape;
-  Band b;
+void PieceBands::Refresh(Cached& c, std::size_t first, int k) const {
+  const Piece& p = pieces_[first];
+  const double ahead = (k - 1) * kStep;
   for (std::size_t m = 0; m < kTimeMargins.size(); ++m) {
-    b.r0[m] = shape.r0 * c.early[m];
-    b.r1[m] = shape.r1 * c.late[m];
+    c.early[m] = SizeFactor(p, ahead + kTimeMargins[m]);
+    c.late[m] = SizeFactor(p, ahead - kTimeMargins[m]);
   }
-  b.now0 = shape.r0 * c.now;
-  b.now1 = shape.r1 * c.now;
-  return b;
+  c.now = SizeFactor(p, ahead);
+  c.k = k;
 }
 
 }  // namespace rf::autoplay

@@ -33,8 +33,21 @@ class PieceBands {
   int Near(std::size_t j) const { return reach_[j].near; }
   // From this step on it is inside `inner` with every margin (kBandSteps for never).
   int Gone(std::size_t j) const { return reach_[j].gone; }
-  // Piece j's band at step k (from 1).
-  Band At(std::size_t j, int k);
+  // Piece j's band at step k (from 1). Asked for tens of millions of times
+  // a catalogue, so the part done every time is here to be inlined.
+  Band At(std::size_t j, int k) {
+    Cached& c = cache_[like_[j]];
+    if (c.k != k) Refresh(c, like_[j], k);
+    const Polar& shape = pieces_[j].shape;
+    Band b;
+    for (std::size_t m = 0; m < kTimeMargins.size(); ++m) {
+      b.r0[m] = shape.r0 * c.early[m];
+      b.r1[m] = shape.r1 * c.late[m];
+    }
+    b.now0 = shape.r0 * c.now;
+    b.now1 = shape.r1 * c.now;
+    return b;
+  }
 
  private:
   struct Reach {
@@ -46,6 +59,9 @@ class PieceBands {
     std::array<float, kTimeMargins.size()> early{}, late{};
     float now = 0;
   };
+  // How much the pieces shrinking as `first` does have shrunk at step k.
+  void Refresh(Cached& c, std::size_t first, int k) const;
+
   const std::vector<Piece>& pieces_;
   std::vector<std::size_t> like_;  // the first piece that shrinks as each one does
   std::vector<Reach> reach_;
