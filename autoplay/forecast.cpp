@@ -140,21 +140,6 @@ Polar Everywhere(const ArmTrack& a) {
   return env;
 }
 
-// The first step from `from` to `to` at which `test` holds, for a test that
-// holds from some step on (a piece only shrinks); past `to` for none.
-template <typename Test>
-int FirstStepFrom(int from, int to, Test test) {
-  int lo = from, hi = to + 1;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (test(mid))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
-
 bool Covers(const Polar& s, float a) { return s.Full() || std::fabs(Wrap180(a - MidOf(s))) <= (s.a1 - s.a0) * 0.5f; }
 
 // A full ring's pieces that shrink into a breaker's cut.
