@@ -32,7 +32,7 @@ target_include_directories(rf_sdl2_image INTERFACE ${CMAKE_SOURCE_DIR}/web/inclu
 add_library(SDL2_image::SDL2_image ALIAS rf_sdl2_image)
 
 # The desktop's libraries that have no build for the page here, each with a
-# small stand-in: PNG files written by web/platform/png_stored.cpp (swapped in
+# small stand-in: PNG data stored uncompressed by web/platform/png_stored.cpp (swapped in
 # by web/CMakeLists.txt) and ICU's two character calls in web/include/unicode.
 # FFmpeg and libcurl are only in the desktop's modules, which the page does not
 # build (the promotion clip shows its still, reports stay in the local store;
