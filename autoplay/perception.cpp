@@ -23,10 +23,9 @@ eng::Vec2 OnGround(const eng::Mat4& m, eng::Vec2 q) {
   return {m.m[0] * q.x + m.m[4] * y + m.m[8] * q.y + m.m[12], m.m[2] * q.x + m.m[6] * y + m.m[10] * q.y + m.m[14]};
 }
 
-// The world-space outline of a collider's convex parts, as one polar shape;
-// the polygons' corners are also returned, for the arms. `pts` is space for
-// one part's corners, kept from call to call.
-Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>& pts, std::vector<eng::Vec2>* outline = nullptr) {
+}  // namespace
+
+Polar SeenInWorld(const eng::Collider& c, std::vector<eng::Vec2>& pts, std::vector<eng::Vec2>* outline) {
   Polar out;
   const eng::Mat4 m = c.transform().localToWorld();
   bool scaleKnown = false;
@@ -42,6 +41,22 @@ Polar SeeCollider(const eng::Collider& c, std::vector<eng::Vec2>& pts, std::vect
     for (const auto& q : part.points) pts.push_back(OnGround(m, q));
     Merge(out, OfPolygon(pts));
     if (outline) outline->insert(outline->end(), pts.begin(), pts.end());
+  }
+  return out;
+}
+
+namespace {
+
+// A collider's outline in its object's own ground plane, at scale 1.
+Polar OutlineOf(const eng::Collider& c, std::vector<eng::Vec2>& pts) {
+  Polar out;
+  for (const auto& part : c.localParts()) {
+    if (part.kind == eng::ColliderPart::Kind::Circle) {
+      Merge(out, OfCircle(part.centre, part.radius));
+      continue;
+    }
+    pts.assign(part.points.begin(), part.points.end());
+    Merge(out, OfPolygon(pts));
   }
   return out;
 }
@@ -92,18 +107,27 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
   const double frameDt = lastGameTime >= 0 ? now - lastGameTime : 0.0;
   for (auto& [k, t] : tracks) t.seen = false;
   for (auto& [k, p] : parts_) p.seen = false;
+  // A field that only turns about the centre: its pieces' directions on it
+  // are the world's less its turn, and their sizes the world's.
+  const eng::Transform& wt = w.transform();
+  const bool plainField = !wt.parent() && wt.localPosition().x == 0 && wt.localPosition().z == 0 &&
+                          wt.localRotation().x == 0 && wt.localRotation().z == 0 &&
+                          wt.localScale() == eng::Vec3{1, 1, 1};
   int count = 0;
   for (eng::GameObject* child : w.transform().children()) {
     if (!child || !child->activeInHierarchy()) continue;
+    Parts& parts = PartsOf(*child);
     Polar shape;
-    for (const auto& ref : PartsOf(*child))
-      if (const eng::Collider* c = ref.Get(); c && c->enabled() && c->gameObject().activeInHierarchy())
-        Merge(shape, SeeCollider(*c, scratch_));
+    if (!plainField || !SeenTurnedAndScaled(*child, parts, yaw, shape)) {
+      for (const auto& ref : parts.colliders)
+        if (const eng::Collider* c = ref.Get(); c && c->enabled() && c->gameObject().activeInHierarchy())
+          Merge(shape, SeenInWorld(*c, scratch_));
+      shape.a0 -= yaw;
+      shape.a1 -= yaw;
+    }
     if (!shape.valid) continue;
     ++count;
     float s = child->transform().localScale().x;
-    shape.a0 -= yaw;
-    shape.a1 -= yaw;
     auto [it, fresh] = tracks.try_emplace(KeyOf(*child));
     Track& t = it->second;
     if (fresh) {
@@ -142,12 +166,64 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
 
 // A piece is built whole: its colliders are found once, the inactive ones
 // too (they are looked at again each time).
-const std::vector<eng::Ref<eng::Collider>>& Perception::PartsOf(const eng::GameObject& child) {
+Perception::Parts& Perception::PartsOf(const eng::GameObject& child) {
   auto [it, fresh] = parts_.try_emplace(KeyOf(child));
+  Parts& parts = it->second;
   if (fresh)
-    for (auto* c : child.GetComponentsInChildren<eng::Collider>(true)) it->second.colliders.push_back(eng::RefOf(c));
-  it->second.seen = true;
-  return it->second.colliders;
+    for (auto* c : child.GetComponentsInChildren<eng::Collider>(true)) {
+      parts.colliders.push_back(eng::RefOf(c));
+      parts.ownColliders = parts.ownColliders && &c->gameObject() == &child;
+    }
+  parts.ownColliders = parts.ownColliders && parts.colliders.size() <= 64;
+  parts.seen = true;
+  return parts;
+}
+
+// A piece on a plain field whose colliders are all its own, standing at the
+// centre, turned only about it and scaled evenly on the ground: its shape is
+// its outline at scale 1 turned and scaled, with no corner looked at again.
+// The directions are put in the range a look in the world gives them, less
+// the field's turn `yaw`. False where the piece is not so placed.
+bool Perception::SeenTurnedAndScaled(const eng::GameObject& child, Parts& parts, float yaw, Polar& shape) {
+  const eng::Transform& t = child.transform();
+  const eng::Vec3 pos = t.localPosition(), scale = t.localScale();
+  const eng::Quat q = t.localRotation();
+  if (!parts.ownColliders || pos.x != 0 || pos.z != 0 || q.x != 0 || q.z != 0 || scale.x != scale.z ||
+      !(scale.x > 0))
+    return false;
+  std::uint64_t on = 0;
+  for (std::size_t i = 0; i < parts.colliders.size(); ++i)
+    if (const eng::Collider* c = parts.colliders[i].Get(); c && c->enabled()) on |= std::uint64_t{1} << i;
+  if (on != parts.outlineOf) {
+    parts.outline = {};
+    for (std::size_t i = 0; i < parts.colliders.size(); ++i)
+      if (on & (std::uint64_t{1} << i)) Merge(parts.outline, OutlineOf(*parts.colliders[i].Get(), scratch_));
+    parts.outlineOf = on;
+  }
+  shape = parts.outline;
+  if (!shape.valid) return true;
+  shape.r0 *= scale.x;
+  shape.r1 *= scale.x;
+  if (shape.Full()) {
+    shape.a0 -= yaw;
+    shape.a1 -= yaw;
+    return true;
+  }
+  if (!(q == parts.turnOf)) {
+    parts.turnOf = q;
+    parts.turn = 2.0f * std::atan2(q.y, q.w) * eng::kRadToDeg;
+  }
+  shape.a0 += parts.turn;
+  shape.a1 += parts.turn;
+  // Seen in the world, the first direction comes out within half a turn of 0.
+  const float world = shape.a0 + yaw;
+  const float wrapped = Wrap180(world);
+  if (wrapped != world) {
+    const float turns = std::round((wrapped - world) / 360.0f) * 360.0f;
+    shape.a0 += turns;
+    shape.a1 += turns;
+  }
+  return true;
 }
 
 // A piece seen again, `frameDt` after the last look: now at scale `s`.
@@ -188,7 +264,7 @@ void Perception::SeeArms(eng::Engine& e, std::vector<int>& active) {
     }
     std::vector<eng::Vec2>& outline = armOutline_;
     outline.clear();
-    Polar shape = SeeCollider(*box, scratch_, &outline);
+    Polar shape = SeenInWorld(*box, scratch_, &outline);
     if (!shape.valid || outline.empty()) continue;
     eng::Vec2 c{};
     for (auto& p : outline) c = {c.x + p.x, c.y + p.y};
@@ -282,7 +358,7 @@ void Perception::SeeBreakers(eng::Engine& e) {
       b = {};
       continue;
     }
-    Polar shape = SeeCollider(*c, scratch_);
+    Polar shape = SeenInWorld(*c, scratch_);
     if (!shape.valid) {
       b = {};
       continue;

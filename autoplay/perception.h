@@ -76,6 +76,11 @@ struct Sight {
   std::vector<Ball> balls;    // coming in, seen for at least the reaction time
 };
 
+// The world-space outline of a collider's convex parts, as one polar shape;
+// the polygons' corners are also added to `outline`, where given. `pts` is
+// space for one part's corners, kept from call to call.
+Polar SeenInWorld(const eng::Collider& c, std::vector<eng::Vec2>& pts, std::vector<eng::Vec2>* outline = nullptr);
+
 // The player's memory of the field.
 struct Perception {
   double reactionSeconds = 0.15;  // before a new piece or ball is taken into account
@@ -106,7 +111,6 @@ struct Perception {
 
  private:
   void SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces);
-  const std::vector<eng::Ref<eng::Collider>>& PartsOf(const eng::GameObject& child);
   void Follow(Track& t, float s, const Polar& shape, double now, double frameDt);
   void SeeArms(eng::Engine& e, std::vector<int>& active);
   void FollowArm(ArmTrack& a, eng::Vec2 c, double now);
@@ -116,12 +120,22 @@ struct Perception {
   // The scene's arms and breakers, found by name once.
   std::array<eng::ObjectHandle, kArms> armObjects_;
   std::array<eng::ObjectHandle, kBreakers> breakerObjects_;
-  // The colliders of each object on the field, found when it first shows.
+  // The colliders of each object on the field, found when it first shows,
+  // and its outline in its own ground plane, kept while the same colliders
+  // are on: a piece that only turns about the centre and grows or shrinks
+  // evenly is seen by turning and scaling that outline.
   struct Parts {
     std::vector<eng::Ref<eng::Collider>> colliders;
     bool seen = false;
+    bool ownColliders = true;         // all of them on the object itself
+    std::uint64_t outlineOf = ~0ull;  // the colliders on (a bit each) when the outline was made
+    Polar outline;                    // at scale 1, unturned
+    eng::Quat turnOf{0, 0, 0, 0};     // the rotation `turn` was read from
+    float turn = 0;                   // degrees about the centre
   };
   std::map<std::uint64_t, Parts> parts_;
+  Parts& PartsOf(const eng::GameObject& child);
+  bool SeenTurnedAndScaled(const eng::GameObject& child, Parts& parts, float yaw, Polar& shape);
   std::vector<eng::Vec2> scratch_;     // a polygon's corners, the space kept from look to look
   std::vector<eng::Vec2> armOutline_;  // an arm's corners, likewise
 };
