@@ -149,6 +149,8 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       const Piece& p = pieces[j];
       if (!p.breakable || p.enemy || !p.fullRow || p.cut) continue;
+      // A breaker that stands still meets the piece at every step or at none.
+      if (b.omega == 0.0f && !Covers(p.shape, MidOf(b.now) - theta)) continue;
       // Until it has shrunk into the breaker's reach it cannot be cut.
       const int last = std::min(kLastStep, at[j] == kNever ? kLastStep : at[j] - 1);
       const int reach = FirstStepFrom(1, last, [&](int k) { return p.shape.r0 * SizeFactor(p, (k - 1) * kStep) <= b.now.r1; });

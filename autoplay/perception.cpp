@@ -61,13 +61,21 @@ Polar OutlineOf(const eng::Collider& c, std::vector<eng::Vec2>& pts) {
   return out;
 }
 
-// The object a handle holds, looked up by name while it holds none.
-template <typename Name>
-eng::GameObject* Held(eng::Engine& e, eng::ObjectHandle& h, Name name) {
-  if (eng::GameObject* o = h.Get()) return o;
-  eng::GameObject* o = e.FindObject(name());
-  if (o) h = o->handle();
-  return o;
+// The object `found` holds, looked up by name while it holds none, and its
+// collider of type C, looked up with it (and again while it has none).
+template <typename C, typename Found, typename Name>
+std::pair<eng::GameObject*, C*> Held(eng::Engine& e, Found& found, Name name) {
+  eng::GameObject* o = found.object.Get();
+  if (!o) {
+    o = e.FindObject(name());
+    if (!o) return {nullptr, nullptr};
+    found.object = o->handle();
+    found.collider = {};
+  }
+  if (C* c = found.collider.Get()) return {o, c};
+  C* c = o->template GetComponent<C>();
+  found.collider = eng::RefOf(c);
+  return {o, c};
 }
 
 std::uint64_t KeyOf(const eng::GameObject& o) {
@@ -256,10 +264,11 @@ void Perception::SeeArms(eng::Engine& e, std::vector<int>& active) {
   const double now = e.time();
   for (int i = 0; i < kArms; ++i) {
     ArmTrack& a = arms[static_cast<std::size_t>(i)];
-    eng::GameObject* o = Held(e, armObjects_[static_cast<std::size_t>(i)], [i] { return names::Arm(i); });
-    auto* box = o ? o->GetComponent<eng::BoxCollider>() : nullptr;
+    const auto [o, box] = Held<eng::BoxCollider>(e, armObjects_[static_cast<std::size_t>(i)], [i] { return names::Arm(i); });
     if (!o || !o->activeInHierarchy() || !box || !box->enabled()) {
-      a = ArmTrack{};
+      // Only a look that shows the arm puts anything in its track, and
+      // always a sample: one with none is as new (and a new one allocates).
+      if (!a.history.empty()) a = ArmTrack{};
       continue;
     }
     std::vector<eng::Vec2>& outline = armOutline_;
@@ -352,8 +361,7 @@ void Perception::SeeBreakers(eng::Engine& e) {
   const double now = e.time();
   for (std::size_t i = 0; i < breakers.size(); ++i) {
     BreakerSeen& b = breakers[i];
-    eng::GameObject* o = Held(e, breakerObjects_[i], [i] { return names::Breaker(static_cast<int>(i)); });
-    auto* c = o ? o->GetComponent<eng::Collider>() : nullptr;
+    const auto [o, c] = Held<eng::Collider>(e, breakerObjects_[i], [i] { return names::Breaker(static_cast<int>(i)); });
     if (!o || !o->activeInHierarchy() || !c || !c->enabled()) {
       b = {};
       continue;

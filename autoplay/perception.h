@@ -117,9 +117,15 @@ struct Perception {
   void SeeBalls(eng::Engine& e, std::vector<Ball>& balls);
   void SeeBreakers(eng::Engine& e);
 
-  // The scene's arms and breakers, found by name once.
-  std::array<eng::ObjectHandle, kArms> armObjects_;
-  std::array<eng::ObjectHandle, kBreakers> breakerObjects_;
+  // The scene's arms and breakers, found by name once, and their colliders
+  // found with them.
+  template <typename C>
+  struct Found {
+    eng::ObjectHandle object;
+    eng::Ref<C> collider;
+  };
+  std::array<Found<eng::BoxCollider>, kArms> armObjects_;
+  std::array<Found<eng::Collider>, kBreakers> breakerObjects_;
   // The colliders of each object on the field, found when it first shows,
   // and its outline in its own ground plane, kept while the same colliders
   // are on: a piece that only turns about the centre and grows or shrinks
