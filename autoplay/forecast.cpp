@@ -154,15 +154,17 @@ void BreakerCuts(const Perception& seen, const std::vector<Piece>& pieces, float
       // Until it has shrunk into the breaker's reach it cannot be cut.
       const int last = std::min(kLastStep, at[j] == kNever ? kLastStep : at[j] - 1);
       const int reach = FirstStepFrom(1, last, [&](int k) { return p.shape.r0 * SizeFactor(p, (k - 1) * kStep) <= b.now.r1; });
-      for (int k = reach; k <= last; ++k) {
+      // ...and once it has shrunk past the breaker (or gone) it is too late:
+      // in between, it is cut at the first step the breaker faces it.
+      const int past = FirstStepFrom(reach, last, [&](int k) {
         const float f = SizeFactor(p, (k - 1) * kStep);
-        if (f <= 0 || p.shape.r1 * f < b.now.r0) break;
-        if (p.shape.r0 * f > b.now.r1) continue;
+        return f <= 0 || p.shape.r1 * f < b.now.r0;
+      });
+      for (int k = reach; k < past; ++k)
         if (Covers(p.shape, MidOf(b.now) + b.omega * static_cast<float>(k * kStep) - theta)) {
           at[j] = k;
           break;
         }
-      }
     }
   }
 }
@@ -219,7 +221,8 @@ std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first) {
   std::vector<Polar> path;
   path.reserve(static_cast<std::size_t>(std::max(0, steps - first)));
   if (!a.slides) {
-    for (int k = first; k < steps; ++k) path.push_back(Turned(a, k * kStep));
+    path.resize(static_cast<std::size_t>(std::max(0, steps - first)));
+    for (int k = first; k < steps; ++k) path[static_cast<std::size_t>(k - first)] = Turned(a, k * kStep);
     return path;
   }
   // The slide's fit and the envelope do not depend on the time ahead: once for the path.
