@@ -1,5 +1,6 @@
 #include "autoplay/route.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -14,20 +15,27 @@ namespace {
 
 // The cells reached at each step, one mask for each set of balls stopped on
 // the way there (a bit for each ball): a step's masks side by side, as many
-// as there are sets.
+// as there are sets. The masks live in `store`, kept from plan to plan and
+// only ever grown, never cleared: the search writes a step before it reads it.
 class Reached {
  public:
   Reached() = default;
-  Reached(int steps, std::size_t layers)
-      : layers_(layers), cells_(static_cast<std::size_t>(steps) * layers) {}
+  Reached(std::vector<CellWords>& store, int steps, std::size_t layers) : layers_(layers) {
+    const std::size_t n = static_cast<std::size_t>(steps) * layers;
+    if (store.size() < n) store.resize(n);
+    cells_ = store.data();
+  }
   std::size_t layers() const { return layers_; }
-  CellWords* operator[](int k) { return &cells_[static_cast<std::size_t>(k) * layers_]; }
-  const CellWords* operator[](int k) const { return &cells_[static_cast<std::size_t>(k) * layers_]; }
+  CellWords* operator[](int k) { return cells_ + static_cast<std::size_t>(k) * layers_; }
+  const CellWords* operator[](int k) const { return cells_ + static_cast<std::size_t>(k) * layers_; }
 
  private:
   std::size_t layers_ = 1;
-  std::vector<CellWords> cells_;
+  CellWords* cells_ = nullptr;
 };
+
+// The two searches' space: the best way so far and the one being tried.
+thread_local std::vector<CellWords> bestStore, triedStore;
 
 // The free cells at step k with margin m.
 CellWords Free(const Forecast& fc, int k, std::size_t m) {
@@ -56,6 +64,27 @@ class Stops {
         m &= c;
       else
         m &= ~c;
+    }
+    return m;
+  }
+  // The balls' cells at one step, taken once for all the pairs Exactly asks about.
+  struct AtStep {
+    std::array<CellWords, kMaxBalls> c, notC;
+  };
+  AtStep At(int k) const {
+    AtStep s;
+    for (std::size_t b = 0; b < balls_; ++b) {
+      s.c[b] = CellWords::Of(fc_.cover[static_cast<std::size_t>(k)][b]);
+      s.notC[b] = ~s.c[b];
+    }
+    return s;
+  }
+  // As Exactly, from the step's cells.
+  CellWords Exactly(const AtStep& s, std::size_t have, std::size_t add) const {
+    CellWords m = CellWords::All();
+    for (std::size_t b = 0; b < balls_; ++b) {
+      if (have & (std::size_t{1} << b)) continue;
+      m &= (add & (std::size_t{1} << b)) ? s.c[b] : s.notC[b];
     }
     return m;
   }
@@ -155,6 +184,7 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
     const CellWords f = Free(fc, k + 1, m);
     CellWords* next = reach[k + 1];
     for (std::size_t l = 0; l < layers; ++l) next[l] = {};
+    const Stops::AtStep cover = stops.At(k + 1);
     for (std::size_t have = 0; have < layers; ++have) {
       const CellWords& from = reach[k][have];
       if (from.None()) continue;
@@ -162,7 +192,7 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
       for (std::size_t add = 0; add < layers; ++add) {
         if (add & have) continue;
         if (!stops.Alive(k + 1, have | add)) continue;
-        next[have | add] |= x & stops.Exactly(k + 1, have, add);
+        next[have | add] |= x & stops.Exactly(cover, have, add);
       }
     }
     for (std::size_t l = 0; l < layers && last == k; ++l)
@@ -181,9 +211,9 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
     float speed;
   };
   const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}, {2, 1.0f}};
-  Reached reach(T + 1, stops.layers());
+  Reached reach(triedStore, T + 1, stops.layers());
   Way best;
-  best.reach = Reached(T + 1, stops.layers());
+  best.reach = Reached(bestStore, T + 1, stops.layers());
   const int furthest = stops.Furthest(T);
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
@@ -213,15 +243,17 @@ Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerD
     }
     return good;
   }
+  const std::size_t layers = stops.layers();
   for (int k = way.last - 1; k >= 1; --k) {
     const CellWords f = Free(fc, k + 1, way.margin);
-    for (std::size_t have = 0; have < stops.layers(); ++have) {
+    const Stops::AtStep cover = stops.At(k + 1);
+    for (std::size_t have = 0; have < layers; ++have) {
       CellWords y;
-      for (std::size_t add = 0; add < stops.layers(); ++add) {
+      for (std::size_t add = 0; add < layers; ++add) {
         if (add & have) continue;
         const CellWords& to = good[k + 1][have | add];
         if (to.None()) continue;
-        y |= to & stops.Exactly(k + 1, have, add);
+        y |= to & stops.Exactly(cover, have, add);
       }
       good[k][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
     }
