@@ -100,17 +100,21 @@ void MarkRows(std::vector<Piece>& pieces) {
 
 Sight Perception::Look(eng::Engine& e, eng::GameObject& world, float yaw) {
   Sight sight;
-  SeeField(e, world, yaw, sight.pieces);
+  // The balls in flight are objects of their own, each with a body; the
+  // engine keeps the bodies found until one comes or goes.
+  const std::vector<eng::Rigidbody*> bodies = e.FindComponents<eng::Rigidbody>();
+  SeeField(e, world, yaw, bodies, sight.pieces);
   MarkRows(sight.pieces);
   SeeArms(e, sight.active);
-  SeeBalls(e, sight.balls);
+  SeeBalls(e, bodies, sight.balls);
   SeeBreakers(e);
   lastGameTime = e.time();
   for (Piece& p : sight.pieces) p.size = ShrinkCurve(shrink, lastGameTime, *p.track, p.scale);
   return sight;
 }
 
-void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces) {
+void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, const std::vector<eng::Rigidbody*>& bodies,
+                          std::vector<Piece>& pieces) {
   const double now = e.time();
   const double frameDt = lastGameTime >= 0 ? now - lastGameTime : 0.0;
   for (auto& [k, t] : tracks) t.seen = false;
@@ -164,10 +168,8 @@ void Perception::SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::ve
   for (auto it = tracks.begin(); it != tracks.end();)
     it = it->second.seen ? std::next(it) : tracks.erase(it);
   for (auto it = parts_.begin(); it != parts_.end();) it = it->second.seen ? std::next(it) : parts_.erase(it);
-  // The balls in flight are objects of their own, each with a body; the
-  // engine keeps the bodies found until one comes or goes.
   int balls = 0;
-  for (const eng::Rigidbody* body : e.FindComponents<eng::Rigidbody>())
+  for (const eng::Rigidbody* body : bodies)
     if (!body->gameObject().transform().parent()) ++balls;
   busiest = std::max(busiest, count + balls);
 }
@@ -329,11 +331,21 @@ void Perception::FollowArm(ArmTrack& a, eng::Vec2 c, double now) {
   }
 }
 
-void Perception::SeeBalls(eng::Engine& e, std::vector<Ball>& balls) {
+void Perception::SeeBalls(eng::Engine& e, const std::vector<eng::Rigidbody*>& bodies, std::vector<Ball>& balls) {
   const double now = e.time();
   for (auto& [k, t] : ballSeen) t.second = false;
-  for (eng::GameObject* o : e.FindObjectsWithTag(Tag::KillBall)) {
-    if (!o->activeInHierarchy()) continue;
+  // The kill balls among the bodies, taken in the order the engine keeps its
+  // objects, as a look for the tag would find them.
+  std::vector<eng::GameObject*> tagged;
+  for (eng::Rigidbody* body : bodies) {
+    eng::GameObject& o = body->gameObject();
+    if (!o.isBeingDestroyed() && o.activeInHierarchy() && o.HasTag(Tag::KillBall)) tagged.push_back(&o);
+  }
+  std::sort(tagged.begin(), tagged.end(), [](const eng::GameObject* a, const eng::GameObject* b) {
+    return a->handle().id().index < b->handle().id().index;
+  });
+  tagged.erase(std::unique(tagged.begin(), tagged.end()), tagged.end());
+  for (eng::GameObject* o : tagged) {
     auto* rb = o->GetComponent<eng::Rigidbody>();
     auto* col = o->GetComponent<eng::Collider>();
     if (!rb || !col || !col->enabled()) continue;

@@ -110,11 +110,12 @@ struct Perception {
   }
 
  private:
-  void SeeField(eng::Engine& e, eng::GameObject& w, float yaw, std::vector<Piece>& pieces);
+  void SeeField(eng::Engine& e, eng::GameObject& w, float yaw, const std::vector<eng::Rigidbody*>& bodies,
+                std::vector<Piece>& pieces);
   void Follow(Track& t, float s, const Polar& shape, double now, double frameDt);
   void SeeArms(eng::Engine& e, std::vector<int>& active);
   void FollowArm(ArmTrack& a, eng::Vec2 c, double now);
-  void SeeBalls(eng::Engine& e, std::vector<Ball>& balls);
+  void SeeBalls(eng::Engine& e, const std::vector<eng::Rigidbody*>& bodies, std::vector<Ball>& balls);
   void SeeBreakers(eng::Engine& e);
 
   // The scene's arms and breakers, found by name once, and their colliders

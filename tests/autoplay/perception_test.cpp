@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/physics/physics.h"
+#include "levels/tags.h"
 
 namespace {
 
@@ -116,6 +117,37 @@ TEST(Perception, APieceIsSeenAfreshWhenItsCollidersChange) {
   // Off the centre the outline no longer turns with the piece: seen corner by corner.
   o.transform().SetLocalPosition({1, 0, 0});
   ExpectSame(seen.Look(e, world, 0).pieces.at(0).shape, InTheWorld(o, 0), "off the centre");
+}
+
+// The kill balls are picked out of the bodies the engine keeps, in the
+// order of its objects (a slot freed early is taken by a later ball), and
+// not one on its way out.
+TEST(Perception, KillBallsAreSeenInTheOrderOfTheEnginesObjects) {
+  eng::Engine e;
+  eng::GameObject& world = e.CreateObject("World");
+  Perception seen;
+  seen.reactionSeconds = 0;
+  const auto ball = [&](const char* name, float x) -> eng::GameObject& {
+    eng::GameObject& o = e.CreateObject(name);
+    o.AddTag(rf::Tag::KillBall);
+    o.transform().SetLocalPosition({x, 0, 10});
+    o.AddComponent<eng::Rigidbody>().SetVelocity({0, 0, -3});
+    o.AddComponent<eng::CircleCollider>(0.45f);
+    return o;
+  };
+  eng::GameObject& spare = e.CreateObject("spare");
+  ball("first made", 1);
+  e.DestroyImmediate(spare);
+  ball("made in the freed slot", -1);
+  e.Destroy(ball("going", 3));
+  std::vector<float> want;
+  for (eng::GameObject* o : e.FindObjectsWithTag(rf::Tag::KillBall))
+    want.push_back(AngleOf({o->transform().position().x, o->transform().position().z}));
+  ASSERT_EQ(want.size(), 2u);
+  ASSERT_LT(want[0], 0.0f) << "the freed slot comes first";
+  const Sight sight = seen.Look(e, world, 0);
+  ASSERT_EQ(sight.balls.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(sight.balls[i].angle, want[i]) << i;
 }
 
 }  // namespace
