@@ -255,7 +255,8 @@ Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerD
         if (to.None()) continue;
         y |= to & stops.Exactly(cover, have, add);
       }
-      good[k][have] &= Undilate(y, f, StepsAt(k, way.move, fingerDown));
+      // From nowhere, nowhere: no spread to work out.
+      good[k][have] = y.None() ? CellWords{} : good[k][have] & Undilate(y, f, StepsAt(k, way.move, fingerDown));
     }
   }
   return good;
