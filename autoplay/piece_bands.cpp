@@ -37,12 +37,24 @@ PieceBands::PieceBands(const std::vector<Piece>& pieces, float outer, float inne
 void PieceBands::Refresh(Cached& c, std::size_t first, int k) const {
   const Piece& p = pieces_[first];
   const double ahead = (k - 1) * kStep;
-  for (std::size_t m = 0; m < kTimeMargins.size(); ++m) {
+  if (c.widestK != k) {
+    c.early[0] = SizeFactor(p, ahead + kTimeMargins[0]);
+    c.late[0] = SizeFactor(p, ahead - kTimeMargins[0]);
+  }
+  for (std::size_t m = 1; m < kTimeMargins.size(); ++m) {
     c.early[m] = SizeFactor(p, ahead + kTimeMargins[m]);
     c.late[m] = SizeFactor(p, ahead - kTimeMargins[m]);
   }
   c.now = SizeFactor(p, ahead);
-  c.k = k;
+  c.k = c.widestK = k;
+}
+
+void PieceBands::RefreshWidest(Cached& c, std::size_t first, int k) const {
+  const Piece& p = pieces_[first];
+  const double ahead = (k - 1) * kStep;
+  c.early[0] = SizeFactor(p, ahead + kTimeMargins[0]);
+  c.late[0] = SizeFactor(p, ahead - kTimeMargins[0]);
+  c.widestK = k;
 }
 
 }  // namespace rf::autoplay
