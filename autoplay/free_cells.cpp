@@ -407,12 +407,16 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
   };
   // Marks the set at the steps from `from` to `to`, into `cells` by step,
   // until it is out of play for good; the furthest step at which it cleared
-  // anything.
-  auto markSteps = [&](const std::vector<std::size_t>& set, int from, int to, StepCells* cells) {
+  // anything, and with `first` the nearest.
+  auto markSteps = [&](const std::vector<std::size_t>& set, int from, int to, StepCells* cells,
+                       int* first = nullptr) {
     const int before = fc.horizon;
     fc.horizon = 0;
-    for (int k = from; k <= to; ++k)
-      if (markSet(set, k, cells[k]) != At::In) break;  // past here every piece stays gone or left out
+    for (int k = from; k <= to; ++k) {
+      const At a = markSet(set, k, cells[k]);
+      if (first && *first == 0 && fc.horizon == k) *first = k;
+      if (a != At::In) break;  // past here every piece stays gone or left out
+    }
     const int reached = fc.horizon;
     fc.horizon = std::max(before, reached);
     return reached;
@@ -442,7 +446,9 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
       const int shift = was ? shiftOf(*was->look) : 0;
       if (shift && SetAsForeseen(*was, sight, fc, set, shift)) {
         const int carried = kLast - shift;
-        for (int k = 1 + kFreshSteps; k <= carried; ++k) {
+        // A step at which it cleared nothing leaves the cells as they are.
+        const int last = std::min(carried, was->horizon - shift);
+        for (int k = std::max(1 + kFreshSteps, was->first - shift); k <= last; ++k) {
           StepCells& cells = fc.free[static_cast<std::size_t>(k)];
           const StepCells& from = was->free[static_cast<std::size_t>(k + shift)];
           for (std::size_t m = 0; m < kMargins.size(); ++m) cells[m] &= from[m];
@@ -482,8 +488,9 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
       StepCells all;
       for (Mask& m : all) m.set();
       fresh.free.assign(kSteps, all);
-      fresh.horizon = markSteps(set, 1, kLast, fresh.free.data());
-      for (int k = 1; k <= kLast; ++k) {
+      fresh.first = 0;
+      fresh.horizon = markSteps(set, 1, kLast, fresh.free.data(), &fresh.first);
+      for (int k = std::max(1, fresh.first); k <= fresh.horizon; ++k) {
         StepCells& cells = fc.free[static_cast<std::size_t>(k)];
         const StepCells& from = fresh.free[static_cast<std::size_t>(k)];
         for (std::size_t m = 0; m < kMargins.size(); ++m) cells[m] &= from[m];

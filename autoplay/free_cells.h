@@ -70,7 +70,8 @@ struct FreeCellsMemo {
     std::shared_ptr<const Look> look;
     std::vector<Seen> pieces;  // in the set's order
     std::vector<int> broken;   // the step at which each was foreseen to break
-    int horizon = 0;           // the furthest step at which it cleared anything
+    // The nearest and the furthest steps at which it cleared anything (0 for none).
+    int first = 0, horizon = 0;
     // [step][margin]: kept off the arms and the breakers.
     std::vector<std::array<Mask, kMargins.size()>> free;
   };

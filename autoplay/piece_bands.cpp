@@ -25,6 +25,15 @@ PieceBands::PieceBands(const std::vector<Piece>& pieces, float outer, float inne
         break;
       }
     const Piece& p = pieces[j];
+    // The pieces of a ring shrink alike between the same radii: the same steps.
+    std::size_t same = like_[j];
+    while (same < j && !(ShrinksAlike(pieces[same], p) && pieces[same].shape.r0 == p.shape.r0 &&
+                         pieces[same].shape.r1 == p.shape.r1))
+      ++same;
+    if (same < j) {
+      reach_[j] = reach_[same];
+      continue;
+    }
     // The widest band decides both.
     reach_[j].near = FirstStep([&](int k) {
       return p.shape.r0 * SizeFactor(p, (k - 1) * kStep + kTimeMargins[0]) < outer + kRadialMargin;
