@@ -370,31 +370,41 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
   };
   // The pieces of a set alike differ only in their shapes and when they break.
   const std::vector<std::vector<std::size_t>> sets = SetsAlike(pieces);
-  std::vector<char> in;  // by place in a set: whether the piece is in play at the step
-  // Marks the set at step k in `cells`; whether any of it is in play, or
-  // all of it gone for good, or left out.
-  auto markSet = [&](const std::vector<std::size_t>& set, int k, StepCells& cells) {
-    At a = At::Out;
-    bool near = false;
-    in.assign(set.size(), 0);
+  // What of a set is in play at a step, by place in the set, and how far
+  // in and out it reaches now. It changes only at a few steps (where a piece
+  // comes near, breaks or is gone): `until` the next of them.
+  std::vector<char> in;
+  struct InPlay {
+    bool any = false, near = false;
     float r0 = std::numeric_limits<float>::max(), r1 = std::numeric_limits<float>::lowest();
+    int until = kLast + 1;
+  };
+  auto inPlay = [&](const std::vector<std::size_t>& set, int k) {
+    InPlay s;
+    in.assign(set.size(), 0);
     for (std::size_t i = 0; i < set.size(); ++i) {
       const std::size_t j = set[i];
-      const At aj = at(j, k);
-      if (aj == At::In) {
-        in[i] = 1;
-        near = near || k >= bands.Near(j);
-        r0 = std::min(r0, pieces[j].shape.r0);
-        r1 = std::max(r1, pieces[j].shape.r1);
-      }
-      a = a == At::In ? a : aj;
+      if (at(j, k) != At::In) continue;  // and never again
+      in[i] = 1;
+      s.any = true;
+      if (k >= bands.Near(j))
+        s.near = true;
+      else
+        s.until = std::min(s.until, bands.Near(j));
+      s.until = std::min({s.until, fc.broken[j], bands.Gone(j)});
+      s.r0 = std::min(s.r0, pieces[j].shape.r0);
+      s.r1 = std::max(s.r1, pieces[j].shape.r1);
     }
-    if (a != At::In || (!near && sight.balls.empty())) return a;
+    return s;
+  };
+  // Marks the set, with what of it is in play, at step k in `cells`.
+  auto markSet = [&](const std::vector<std::size_t>& set, int k, const InPlay& s, StepCells& cells) {
+    if (!s.near && sight.balls.empty()) return;
     // The pieces of a set shrink alike.
     PieceBands::Shares widest;
     std::tie(widest.early[0], widest.late[0]) = bands.WidestAt(set.front(), k);
-    if (near && MeetsAny(seen, sight, {pieces, set, in, widest, r0, r1, k, 0}, fc))
-      KeepOff(seen, sight, {pieces, set, in, bands.SharesAt(set.front(), k), r0, r1, k, 0}, fc, cells);
+    if (s.near && MeetsAny(seen, sight, {pieces, set, in, widest, s.r0, s.r1, k, 0}, fc))
+      KeepOff(seen, sight, {pieces, set, in, bands.SharesAt(set.front(), k), s.r0, s.r1, k, 0}, fc, cells);
     if (!sight.balls.empty()) {
       const float now = bands.SharesAt(set.front(), k).now;
       for (std::size_t i = 0; i < set.size(); ++i)
@@ -403,7 +413,6 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
           MarkBallCover(sight, pieces[set[i]], k, shape.r0 * now, shape.r1 * now, fc);
         }
     }
-    return At::In;
   };
   // Marks the set at the steps from `from` to `to`, into `cells` by step,
   // until it is out of play for good; the furthest step at which it cleared
@@ -412,10 +421,12 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
                        int* first = nullptr) {
     const int before = fc.horizon;
     fc.horizon = 0;
+    InPlay s = inPlay(set, from);
     for (int k = from; k <= to; ++k) {
-      const At a = markSet(set, k, cells[k]);
+      if (k >= s.until) s = inPlay(set, k);
+      if (!s.any) break;  // past here every piece stays gone or left out
+      markSet(set, k, s, cells[k]);
       if (first && *first == 0 && fc.horizon == k) *first = k;
-      if (a != At::In) break;  // past here every piece stays gone or left out
     }
     const int reached = fc.horizon;
     fc.horizon = std::max(before, reached);
