@@ -13,9 +13,6 @@ namespace {
 
 constexpr int kSteps = kMaxHorizon + 2;  // steps 0 to kMaxHorizon + 1
 
-// A cannon ball in the air at a step: when it was fired, how far it has flown.
-using Shot = std::pair<int, float>;
-
 // The step by which each ball must have been stopped: a step before it
 // would meet an arm, to be sure.
 void BallDeadlines(const Sight& sight, Forecast& fc) {
@@ -38,16 +35,6 @@ void BallDeadlines(const Sight& sight, Forecast& fc) {
   }
 }
 
-// How far out the cannon balls fly at each step (a little before they are
-// fired, in case the shot comes early).
-std::vector<std::vector<Shot>> ShotsInFlight(const std::vector<int>& fires) {
-  std::vector<std::vector<Shot>> shot(kSteps);
-  for (int f : fires)
-    for (int k = std::max(1, f - 4); k <= std::min(kMaxHorizon + 1, f + 30); ++k)
-      shot[static_cast<std::size_t>(k)].emplace_back(f, 30.0f * static_cast<float>(std::max(0, k - f) * kStep));
-  return shot;
-}
-
 // Whether a breaker turns on its own, not with the arms.
 bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
   bool driftingCut = false;
@@ -67,10 +54,15 @@ struct ShotSeen {
   float r, angle;
 };
 
-// The cannon balls in the air at step k.
-std::vector<ShotSeen> SeeShots(const Perception& seen, const Sight& sight, const std::vector<Shot>& shots) {
-  std::vector<ShotSeen> out;
-  for (const auto& [fired, flown] : shots) {
+// The cannon balls in the air at step k, into `out`: those fired at `fires`
+// (from a little before, in case the shot comes early), each as far out as
+// it has flown.
+void SeeShots(const Perception& seen, const Sight& sight, const std::vector<int>& fires, int k,
+              std::vector<ShotSeen>& out) {
+  out.clear();
+  for (int fired : fires) {
+    if (k < fired - 4 || k > fired + 30) continue;
+    const float flown = 30.0f * static_cast<float>(std::max(0, k - fired) * kStep);
     for (std::size_t i = 0; i < sight.active.size(); ++i) {
       const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
       if (!track.cannon) continue;
@@ -78,7 +70,6 @@ std::vector<ShotSeen> SeeShots(const Perception& seen, const Sight& sight, const
       out.push_back({i, std::sqrt(q.x * q.x + q.y * q.y), AngleOf(q)});
     }
   }
-  return out;
 }
 
 // The piece `p` at step k, between radii r0 and r1 with margin m.
@@ -179,7 +170,8 @@ bool MeetsAny(const Perception& seen, const Sight& sight, const SetSpan& band, c
   return false;
 }
 
-// ...and off the cannon balls in the air at step k.
+// ...and off the cannon balls in the air at step k (none that no plan keeps
+// whole with the widest margin).
 void KeepOffShots(const Piece& p, int k, const Band& radii, const std::vector<ShotSeen>& shots, Forecast& fc) {
   for (std::size_t m = 0; m < kMargins.size(); ++m)
     if (KeptWhole(p, m))
@@ -354,7 +346,6 @@ FreeCellsMemo::Set* Find(FreeCellsMemo& memo, const Sight& sight, const std::vec
 }  // namespace
 
 void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, FreeCellsMemo* memo) {
-  const std::vector<std::vector<Shot>> shots = ShotsInFlight(fc.fires);
   const bool driftingCut = DriftingCut(seen, sight.active);
   const std::vector<Piece>& pieces = sight.pieces;
   PieceBands bands(pieces, Outermost(seen, fc), fc.minArm - kRadialMargin);
@@ -511,11 +502,13 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
     memo->sets = std::move(kept);
     memo->valid = true;
   }
-  for (int k = 1; k <= kLast; ++k) {
-    if (shots[static_cast<std::size_t>(k)].empty()) continue;
-    const std::vector<ShotSeen> inAir = SeeShots(seen, sight, shots[static_cast<std::size_t>(k)]);
+  std::vector<ShotSeen> inAir;
+  for (int k = 1; k <= kLast && !fc.fires.empty(); ++k) {
+    SeeShots(seen, sight, fc.fires, k, inAir);
+    if (inAir.empty()) continue;
     for (std::size_t j = 0; j < pieces.size(); ++j)
-      if (at(j, k) == At::In) KeepOffShots(pieces[j], k, bands.At(j, k), inAir, fc);
+      if (KeptWhole(pieces[j], 0) && at(j, k) == At::In)
+        KeepOffShots(pieces[j], k, bands.At(j, k), inAir, fc);
   }
 }
 
