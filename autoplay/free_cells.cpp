@@ -47,6 +47,9 @@ bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
   return driftingCut;
 }
 
+// How far in or out of a piece's band a cannon ball in the air meets it.
+constexpr float kShotReach = 1.2f;
+
 // A cannon ball in the air at a step, as a piece meets it: beyond which arm
 // it flies, how far out and in what direction.
 struct ShotSeen {
@@ -117,7 +120,7 @@ void KeepOffShots(const Span& band, const std::vector<ShotSeen>& shots, Forecast
   const Piece& p = band.p;
   for (const ShotSeen& shot : shots) {
     if (band.r0 < fc.armAt[shot.arm][static_cast<std::size_t>(band.k)].r1) continue;
-    if (shot.r < band.r0 - 1.2f || shot.r > band.r1 + 1.2f) continue;
+    if (shot.r < band.r0 - kShotReach || shot.r > band.r1 + kShotReach) continue;
     fc.horizon = std::max(fc.horizon, band.k);
     ClearArc(free, shot.angle - p.shape.a1 - kMargins[band.m], shot.angle - p.shape.a0 + kMargins[band.m]);
   }
@@ -506,9 +509,17 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
   for (int k = 1; k <= kLast && !fc.fires.empty(); ++k) {
     SeeShots(seen, sight, fc.fires, k, inAir);
     if (inAir.empty()) continue;
-    for (std::size_t j = 0; j < pieces.size(); ++j)
-      if (KeptWhole(pieces[j], 0) && at(j, k) == At::In)
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      if (!KeptWhole(pieces[j], 0) || at(j, k) != At::In) continue;
+      // Most steps no ball is near: the widest band tells, the others lie within.
+      const auto [early, late] = bands.WidestAt(j, k);
+      const float r0 = pieces[j].shape.r0 * early, r1 = pieces[j].shape.r1 * late;
+      auto near = [&](const ShotSeen& shot) {
+        return shot.r >= r0 - kShotReach && shot.r <= r1 + kShotReach;
+      };
+      if (std::any_of(inAir.begin(), inAir.end(), near))
         KeepOffShots(pieces[j], k, bands.At(j, k), inAir, fc);
+    }
   }
 }
 
