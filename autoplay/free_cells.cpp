@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace rf::autoplay {
@@ -11,9 +12,6 @@ namespace rf::autoplay {
 namespace {
 
 constexpr int kSteps = kMaxHorizon + 2;  // steps 0 to kMaxHorizon + 1
-
-// A cannon ball in the air at a step: when it was fired, how far it has flown.
-using Shot = std::pair<int, float>;
 
 // The step by which each ball must have been stopped: a step before it
 // would meet an arm, to be sure.
@@ -37,16 +35,6 @@ void BallDeadlines(const Sight& sight, Forecast& fc) {
   }
 }
 
-// How far out the cannon balls fly at each step (a little before they are
-// fired, in case the shot comes early).
-std::vector<std::vector<Shot>> ShotsInFlight(const std::vector<int>& fires) {
-  std::vector<std::vector<Shot>> shot(kSteps);
-  for (int f : fires)
-    for (int k = std::max(1, f - 4); k <= std::min(kMaxHorizon + 1, f + 30); ++k)
-      shot[static_cast<std::size_t>(k)].emplace_back(f, 30.0f * static_cast<float>(std::max(0, k - f) * kStep));
-  return shot;
-}
-
 // Whether a breaker turns on its own, not with the arms.
 bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
   bool driftingCut = false;
@@ -59,6 +47,9 @@ bool DriftingCut(const Perception& seen, const std::vector<int>& active) {
   return driftingCut;
 }
 
+// How far in or out of a piece's band a cannon ball in the air meets it.
+constexpr float kShotReach = 1.2f;
+
 // A cannon ball in the air at a step, as a piece meets it: beyond which arm
 // it flies, how far out and in what direction.
 struct ShotSeen {
@@ -66,10 +57,15 @@ struct ShotSeen {
   float r, angle;
 };
 
-// The cannon balls in the air at step k.
-std::vector<ShotSeen> SeeShots(const Perception& seen, const Sight& sight, const std::vector<Shot>& shots) {
-  std::vector<ShotSeen> out;
-  for (const auto& [fired, flown] : shots) {
+// The cannon balls in the air at step k, into `out`: those fired at `fires`
+// (from a little before, in case the shot comes early), each as far out as
+// it has flown.
+void SeeShots(const Perception& seen, const Sight& sight, const std::vector<int>& fires, int k,
+              std::vector<ShotSeen>& out) {
+  out.clear();
+  for (int fired : fires) {
+    if (k < fired - 4 || k > fired + 30) continue;
+    const float flown = 30.0f * static_cast<float>(std::max(0, k - fired) * kStep);
     for (std::size_t i = 0; i < sight.active.size(); ++i) {
       const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
       if (!track.cannon) continue;
@@ -77,7 +73,6 @@ std::vector<ShotSeen> SeeShots(const Perception& seen, const Sight& sight, const
       out.push_back({i, std::sqrt(q.x * q.x + q.y * q.y), AngleOf(q)});
     }
   }
-  return out;
 }
 
 // The piece `p` at step k, between radii r0 and r1 with margin m.
@@ -88,24 +83,34 @@ struct Span {
   std::size_t m;
 };
 
-// A set of pieces alike at step k, each between the radii `radii` gives it
-// (by place in the set) with margin m.
+// A set of pieces alike at step k, those `in` play (by place in the set)
+// between their radii times the shares of their size `shares` gives, with
+// margin m; [r0, r1] spans all of them now.
 struct SetSpan {
   const std::vector<Piece>& pieces;
   const std::vector<std::size_t>& set;
-  const std::vector<Band>& radii;
+  const std::vector<char>& in;
+  const PieceBands::Shares& shares;
+  float r0, r1;
   int k;
   std::size_t m;
+
+  // Whether any of them meets the radii [lo, hi]: most steps none does.
+  bool AnyMeets(float lo, float hi) const { return r0 * shares.early[m] < hi && r1 * shares.late[m] > lo; }
+  // Whether the q-th meets them.
+  bool Meets(std::size_t q, float lo, float hi) const {
+    const Polar& s = pieces[set[q]].shape;
+    return in[q] && !(s.r0 * shares.early[m] >= hi || s.r1 * shares.late[m] <= lo);
+  }
 };
 
 void KeepOffArms(const Sight& sight, const SetSpan& band, Forecast& fc, Mask& free) {
   const float rm = kArmRadialMargins[band.m];
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
     const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
-    auto meets = [&](std::size_t q) {
-      const Band& b = band.radii[q];
-      return !(b.r0[band.m] >= arm.r1 + rm || b.r1[band.m] <= arm.r0 - rm);
-    };
+    const float lo = arm.r0 - rm, hi = arm.r1 + rm;
+    if (!band.AnyMeets(lo, hi)) continue;
+    auto meets = [&](std::size_t q) { return band.Meets(q, lo, hi); };
     if (ClearMet(free, arm.a0, arm.a1, kMargins[band.m], band.pieces, band.set, meets))
       fc.horizon = std::max(fc.horizon, band.k);
   }
@@ -115,7 +120,7 @@ void KeepOffShots(const Span& band, const std::vector<ShotSeen>& shots, Forecast
   const Piece& p = band.p;
   for (const ShotSeen& shot : shots) {
     if (band.r0 < fc.armAt[shot.arm][static_cast<std::size_t>(band.k)].r1) continue;
-    if (shot.r < band.r0 - 1.2f || shot.r > band.r1 + 1.2f) continue;
+    if (shot.r < band.r0 - kShotReach || shot.r > band.r1 + kShotReach) continue;
     fc.horizon = std::max(fc.horizon, band.k);
     ClearArc(free, shot.angle - p.shape.a1 - kMargins[band.m], shot.angle - p.shape.a0 + kMargins[band.m]);
   }
@@ -124,10 +129,9 @@ void KeepOffShots(const Span& band, const std::vector<ShotSeen>& shots, Forecast
 void KeepOffBreakers(const Perception& seen, const SetSpan& band, Forecast& fc, Mask& free) {
   for (const auto& b : seen.breakers) {
     if (!b.on) continue;
-    auto meets = [&](std::size_t q) {
-      const Band& r = band.radii[q];
-      return !(r.r0[band.m] >= b.now.r1 + kRadialMargin || r.r1[band.m] <= b.now.r0 - kRadialMargin);
-    };
+    const float lo = b.now.r0 - kRadialMargin, hi = b.now.r1 + kRadialMargin;
+    if (!band.AnyMeets(lo, hi)) continue;
+    auto meets = [&](std::size_t q) { return band.Meets(q, lo, hi); };
     const float turn = b.omega * static_cast<float>(band.k * kStep);
     if (ClearMet(free, b.now.a0 + turn, b.now.a1 + turn, kMargins[band.m], band.pieces, band.set, meets))
       fc.horizon = std::max(fc.horizon, band.k);
@@ -144,18 +148,33 @@ bool KeptWhole(const Piece& p, std::size_t m) {
 
 // A set of pieces alike at step k, with every margin, kept off the arms and
 // the breakers.
-void KeepOff(const Perception& seen, const Sight& sight, const std::vector<std::size_t>& set, int k,
-             const std::vector<Band>& radii, Forecast& fc) {
-  const Piece& p = sight.pieces[set.front()];
+void KeepOff(const Perception& seen, const Sight& sight, const SetSpan& span, Forecast& fc,
+             std::array<Mask, kMargins.size()>& cells) {
+  const Piece& p = sight.pieces[span.set.front()];
   for (std::size_t m = 0; m < kMargins.size(); ++m) {
-    const SetSpan band{sight.pieces, set, radii, k, m};
-    Mask& free = fc.free[static_cast<std::size_t>(k)][m];
+    SetSpan band = span;
+    band.m = m;
+    Mask& free = cells[m];
     KeepOffArms(sight, band, fc, free);
     if (KeptWhole(p, m)) KeepOffBreakers(seen, band, fc, free);
   }
 }
 
-// ...and off the cannon balls in the air at step k.
+// Whether the set, with the widest margin, meets any arm or breaker: the
+// bands with narrower margins lie within.
+bool MeetsAny(const Perception& seen, const Sight& sight, const SetSpan& band, const Forecast& fc) {
+  for (std::size_t i = 0; i < sight.active.size(); ++i) {
+    const Polar& arm = fc.armAt[i][static_cast<std::size_t>(band.k)];
+    if (band.AnyMeets(arm.r0 - kArmRadialMargins[0], arm.r1 + kArmRadialMargins[0])) return true;
+  }
+  if (!KeptWhole(sight.pieces[band.set.front()], 0)) return false;
+  for (const auto& b : seen.breakers)
+    if (b.on && band.AnyMeets(b.now.r0 - kRadialMargin, b.now.r1 + kRadialMargin)) return true;
+  return false;
+}
+
+// ...and off the cannon balls in the air at step k (none that no plan keeps
+// whole with the widest margin).
 void KeepOffShots(const Piece& p, int k, const Band& radii, const std::vector<ShotSeen>& shots, Forecast& fc) {
   for (std::size_t m = 0; m < kMargins.size(); ++m)
     if (KeptWhole(p, m))
@@ -163,9 +182,8 @@ void KeepOffShots(const Piece& p, int k, const Band& radii, const std::vector<Sh
 }
 
 // A piece squarely in a ball's path at step k stops it.
-void MarkBallCover(const Sight& sight, const Piece& p, int k, const Band& radii, Forecast& fc) {
+void MarkBallCover(const Sight& sight, const Piece& p, int k, float r0, float r1, Forecast& fc) {
   if (p.shape.Full()) return;
-  const float r0 = radii.now0, r1 = radii.now1;
   const std::vector<Ball>& balls = sight.balls;
   for (std::size_t b = 0; b < balls.size(); ++b) {
     if (k >= fc.deadline[b]) continue;
@@ -222,7 +240,8 @@ Forecast ForecastField(const Perception& seen, const Sight& sight, float theta, 
 
 namespace {
 
-constexpr int kMemoSteps = 60;          // a memo is worked out afresh at least this often
+constexpr int kLast = kMaxHorizon + 1;  // the last step looked at
+constexpr int kMemoSteps = 60;          // a set's cells are worked out afresh at least this often
 // The first steps, while a piece leaving late would have left before now, are
 // worked out afresh: what has gone by has shrunk it, which the memo, looking
 // from further back, could not know. Carried, they are kept clear wider than
@@ -232,6 +251,8 @@ constexpr float kSameAngle = 0.2f;      // degrees: seen where it was foreseen
 constexpr float kSameRadius = 0.01f;
 constexpr double kSameTime = 0.01;      // seconds
 constexpr std::array<double, 9> kProbes{0.0, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0};  // seconds ahead
+
+using StepCells = std::array<Mask, kMargins.size()>;
 
 bool Near(float x, float y, float tolerance) { return std::fabs(x - y) <= tolerance; }
 
@@ -263,21 +284,29 @@ bool SamePiece(const Piece& p, const FreeCellsMemo::Seen& m, double dt) {
   return true;
 }
 
-// Whether what is seen now is what the memo foresaw `shift` steps on.
-bool AsForeseen(const FreeCellsMemo& memo, const Perception& seen, const Sight& sight, const Forecast& fc,
-                bool driftingCut, int shift) {
-  if (memo.driftingCut != driftingCut || memo.active != sight.active || memo.pieces.size() != sight.pieces.size())
-    return false;
+// The steps a look is `shift` steps behind now, if they are a whole number
+// of them and few enough; 0 if not.
+int ShiftSince(const FreeCellsMemo::Look& look, const Perception& seen) {
+  const double since = seen.lastGameTime - look.time;
+  const int shift = static_cast<int>(std::lround(since / kStep));
+  return shift >= 1 && shift <= kMemoSteps && std::fabs(since - shift * kStep) < 1e-6 ? shift : 0;
+}
+
+// Whether the arms and the breakers seen now are where the look foresaw
+// them `shift` steps on.
+bool FieldAsForeseen(const FreeCellsMemo::Look& look, const Perception& seen, const Sight& sight,
+                     const Forecast& fc, bool driftingCut, int shift) {
+  if (look.driftingCut != driftingCut || look.active != sight.active) return false;
   for (std::size_t i = 0; i < sight.active.size(); ++i) {
-    if (memo.cannons[i] != seen.arms[static_cast<std::size_t>(sight.active[i])].cannon) return false;
+    if (look.cannons[i] != seen.arms[static_cast<std::size_t>(sight.active[i])].cannon) return false;
     for (int k = 0; k + shift <= kMaxHorizon + 1; k += 5)
-      if (!SameArc(fc.armAt[i][static_cast<std::size_t>(k)], memo.armAt[i][static_cast<std::size_t>(k + shift)]))
+      if (!SameArc(fc.armAt[i][static_cast<std::size_t>(k)], look.armAt[i][static_cast<std::size_t>(k + shift)]))
         return false;
   }
   const double dt = shift * kStep;
   for (std::size_t i = 0; i < seen.breakers.size(); ++i) {
     const BreakerSeen& b = seen.breakers[i];
-    const BreakerSeen& m = memo.breakers[i];
+    const BreakerSeen& m = look.breakers[i];
     if (b.on != m.on) return false;
     if (!b.on) continue;
     Polar was = m.now;
@@ -286,25 +315,40 @@ bool AsForeseen(const FreeCellsMemo& memo, const Perception& seen, const Sight& 
     was.a1 += turn;
     if (!SameArc(b.now, was) || !Near(b.omega, m.omega, kSameAngle / 5.0f)) return false;
   }
+  return true;
+}
+
+// Whether the pieces of a set seen now, `set`, are those of the memo's, and
+// go as it foresaw `shift` steps on.
+bool SetAsForeseen(const FreeCellsMemo::Set& memo, const Sight& sight, const Forecast& fc,
+                   const std::vector<std::size_t>& set, int shift) {
+  if (memo.pieces.size() != set.size()) return false;
   // A piece left out from its break on: the steps carried over must leave
   // it out from the same step.
   const int last = kMaxHorizon + 2 - shift;
   auto within = [&](int step) { return std::clamp(step, 1, last); };
   constexpr int kNever = std::numeric_limits<int>::max();
-  for (std::size_t j = 0; j < sight.pieces.size(); ++j) {
-    const int was = memo.broken[j] == kNever ? kNever : memo.broken[j] - shift;
-    if (within(fc.broken[j]) != within(was)) return false;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const int was = memo.broken[i] == kNever ? kNever : memo.broken[i] - shift;
+    if (sight.pieces[set[i]].track != memo.pieces[i].track || within(fc.broken[set[i]]) != within(was))
+      return false;
   }
-  for (std::size_t j = 0; j < sight.pieces.size(); ++j)
-    if (!SamePiece(sight.pieces[j], memo.pieces[j], dt)) return false;
+  const double dt = shift * kStep;
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (!SamePiece(sight.pieces[set[i]], memo.pieces[i], dt)) return false;
   return true;
+}
+
+// The memo's set with the same pieces as `set`, if any.
+FreeCellsMemo::Set* Find(FreeCellsMemo& memo, const Sight& sight, const std::vector<std::size_t>& set) {
+  for (FreeCellsMemo::Set& s : memo.sets)
+    if (s.pieces.size() == set.size() && s.pieces.front().track == sight.pieces[set.front()].track) return &s;
+  return nullptr;
 }
 
 }  // namespace
 
 void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, FreeCellsMemo* memo) {
-  constexpr int kLast = kMaxHorizon + 1;
-  const std::vector<std::vector<Shot>> shots = ShotsInFlight(fc.fires);
   const bool driftingCut = DriftingCut(seen, sight.active);
   const std::vector<Piece>& pieces = sight.pieces;
   PieceBands bands(pieces, Outermost(seen, fc), fc.minArm - kRadialMargin);
@@ -320,85 +364,162 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
   };
   // The pieces of a set alike differ only in their shapes and when they break.
   const std::vector<std::vector<std::size_t>> sets = SetsAlike(pieces);
-  // A piece out of play meets nothing.
-  Band none;
-  none.r0.fill(std::numeric_limits<float>::max());
-  none.r1.fill(std::numeric_limits<float>::lowest());
-  std::vector<Band> radii;
-  auto markSet = [&](const std::vector<std::size_t>& set, int k) {
-    At a = At::Out;
-    bool near = false;
-    for (std::size_t j : set) {
-      const At aj = at(j, k);
-      near = near || (aj == At::In && k >= bands.Near(j));
-      a = a == At::In ? a : aj;
-    }
-    if (a != At::In || (!near && sight.balls.empty())) return a;
-    radii.clear();
-    for (std::size_t j : set) radii.push_back(at(j, k) == At::In ? bands.At(j, k) : none);
-    if (near) KeepOff(seen, sight, set, k, radii, fc);
-    if (!sight.balls.empty())
-      for (std::size_t i = 0; i < set.size(); ++i)
-        if (at(set[i], k) == At::In) MarkBallCover(sight, pieces[set[i]], k, radii[i], fc);
-    return At::In;
+  // What of a set is in play at a step, by place in the set, and how far
+  // in and out it reaches now. It changes only at a few steps (where a piece
+  // comes near, breaks or is gone): `until` the next of them.
+  std::vector<char> in;
+  struct InPlay {
+    bool any = false, near = false;
+    float r0 = std::numeric_limits<float>::max(), r1 = std::numeric_limits<float>::lowest();
+    int until = kLast + 1;
   };
-  // The cells kept off the arms and the breakers hang on the field alone,
-  // and on when the pieces are foreseen to break (which hangs on where it
-  // turns): they are what is carried while those stay as foreseen. The kill
-  // balls and the shots are worked out afresh each frame.
-  const int shift = memo && memo->valid ? static_cast<int>(std::lround((seen.lastGameTime - memo->time) / kStep)) : 0;
-  if (shift >= 1 && shift <= kMemoSteps && std::fabs(seen.lastGameTime - memo->time - shift * kStep) < 1e-6 &&
-      AsForeseen(*memo, seen, sight, fc, driftingCut, shift)) {
-    for (int k = 1 + kFreshSteps; k + shift <= kLast; ++k)
-      fc.free[static_cast<std::size_t>(k)] = memo->free[static_cast<std::size_t>(k + shift)];
-    fc.horizon = std::max(fc.horizon, memo->horizon - shift);
-    for (int k = 1; k <= std::min(kFreshSteps, kLast - shift); ++k)
-      for (const auto& set : sets) markSet(set, k);
-    for (int k = std::max(1, kLast + 1 - shift); k <= kLast; ++k)
-      for (const auto& set : sets) markSet(set, k);
-    if (!sight.balls.empty()) {
-      const int until = std::min(kLast - shift, *std::max_element(fc.deadline.begin(), fc.deadline.end()) - 1);
-      for (int k = 1; k <= until; ++k)
-        for (std::size_t j = 0; j < pieces.size(); ++j)
-          if (at(j, k) == At::In) MarkBallCover(sight, pieces[j], k, bands.At(j, k), fc);
+  auto inPlay = [&](const std::vector<std::size_t>& set, int k) {
+    InPlay s;
+    in.assign(set.size(), 0);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      const std::size_t j = set[i];
+      if (at(j, k) != At::In) continue;  // and never again
+      in[i] = 1;
+      s.any = true;
+      if (k >= bands.Near(j))
+        s.near = true;
+      else
+        s.until = std::min(s.until, bands.Near(j));
+      s.until = std::min({s.until, fc.broken[j], bands.Gone(j)});
+      s.r0 = std::min(s.r0, pieces[j].shape.r0);
+      s.r1 = std::max(s.r1, pieces[j].shape.r1);
     }
-  } else {
+    return s;
+  };
+  // Marks the set, with what of it is in play, at step k in `cells`.
+  auto markSet = [&](const std::vector<std::size_t>& set, int k, const InPlay& s, StepCells& cells) {
+    if (!s.near && sight.balls.empty()) return;
+    // The pieces of a set shrink alike.
+    PieceBands::Shares widest;
+    std::tie(widest.early[0], widest.late[0]) = bands.WidestAt(set.front(), k);
+    if (s.near && MeetsAny(seen, sight, {pieces, set, in, widest, s.r0, s.r1, k, 0}, fc))
+      KeepOff(seen, sight, {pieces, set, in, bands.SharesAt(set.front(), k), s.r0, s.r1, k, 0}, fc, cells);
+    if (!sight.balls.empty()) {
+      const float now = bands.SharesAt(set.front(), k).now;
+      for (std::size_t i = 0; i < set.size(); ++i)
+        if (in[i]) {
+          const Polar& shape = pieces[set[i]].shape;
+          MarkBallCover(sight, pieces[set[i]], k, shape.r0 * now, shape.r1 * now, fc);
+        }
+    }
+  };
+  // Marks the set at the steps from `from` to `to`, into `cells` by step,
+  // until it is out of play for good; the furthest step at which it cleared
+  // anything, and with `first` the nearest.
+  auto markSteps = [&](const std::vector<std::size_t>& set, int from, int to, StepCells* cells,
+                       int* first = nullptr) {
     const int before = fc.horizon;
     fc.horizon = 0;
-    std::vector<char> gone(sets.size(), 0);
-    for (int k = 1; k <= kLast; ++k) {
-      bool anyLeft = false;
-      for (std::size_t g = 0; g < sets.size(); ++g) {
-        if (gone[g]) continue;
-        const At a = markSet(sets[g], k);
-        gone[g] = a == At::Gone;
-        anyLeft = anyLeft || a == At::In;
+    InPlay s = inPlay(set, from);
+    for (int k = from; k <= to; ++k) {
+      if (k >= s.until) s = inPlay(set, k);
+      if (!s.any) break;  // past here every piece stays gone or left out
+      markSet(set, k, s, cells[k]);
+      if (first && *first == 0 && fc.horizon == k) *first = k;
+    }
+    const int reached = fc.horizon;
+    fc.horizon = std::max(before, reached);
+    return reached;
+  };
+  if (!memo) {
+    for (const auto& set : sets) markSteps(set, 1, kLast, fc.free.data());
+  } else {
+    // The cells kept off the arms and the breakers hang on the field alone,
+    // and on when the pieces are foreseen to break (which hangs on where it
+    // turns): they are what is carried while those stay as foreseen. The
+    // kill balls and the shots are worked out afresh each frame.
+    // Each look's shift, 0 if it no longer holds.
+    std::vector<std::pair<const FreeCellsMemo::Look*, int>> looks;
+    auto shiftOf = [&](const FreeCellsMemo::Look& look) {
+      for (const auto& [l, shift] : looks)
+        if (l == &look) return shift;
+      int shift = ShiftSince(look, seen);
+      if (shift && !FieldAsForeseen(look, seen, sight, fc, driftingCut, shift)) shift = 0;
+      looks.emplace_back(&look, shift);
+      return shift;
+    };
+    std::shared_ptr<FreeCellsMemo::Look> now;
+    std::vector<FreeCellsMemo::Set> kept;
+    kept.reserve(sets.size());
+    for (const auto& set : sets) {
+      FreeCellsMemo::Set* was = memo->valid ? Find(*memo, sight, set) : nullptr;
+      const int shift = was ? shiftOf(*was->look) : 0;
+      if (shift && SetAsForeseen(*was, sight, fc, set, shift)) {
+        const int carried = kLast - shift;
+        // A step at which it cleared nothing leaves the cells as they are.
+        const int last = std::min(carried, was->horizon - shift);
+        for (int k = std::max(1 + kFreshSteps, was->first - shift); k <= last; ++k) {
+          StepCells& cells = fc.free[static_cast<std::size_t>(k)];
+          const StepCells& from = was->free[static_cast<std::size_t>(k + shift)];
+          for (std::size_t m = 0; m < kMargins.size(); ++m) cells[m] &= from[m];
+        }
+        fc.horizon = std::max(fc.horizon, was->horizon - shift);
+        markSteps(set, 1, std::min(kFreshSteps, carried), fc.free.data());
+        markSteps(set, carried + 1, kLast, fc.free.data());
+        if (!sight.balls.empty()) {
+          const int until = std::min(carried, *std::max_element(fc.deadline.begin(), fc.deadline.end()) - 1);
+          for (int k = 1; k <= until; ++k)
+            for (std::size_t j : set)
+              if (at(j, k) == At::In) {
+                const Band b = bands.At(j, k);
+                MarkBallCover(sight, pieces[j], k, b.now0, b.now1, fc);
+              }
+        }
+        kept.push_back(std::move(*was));
+        continue;
       }
-      // Past here every piece stays gone or left out.
-      if (!anyLeft) break;
+      if (!now) {
+        now = std::make_shared<FreeCellsMemo::Look>();
+        now->time = seen.lastGameTime;
+        now->active = sight.active;
+        for (int i : sight.active) now->cannons.push_back(seen.arms[static_cast<std::size_t>(i)].cannon);
+        now->armAt = fc.armAt;
+        now->breakers = seen.breakers;
+        now->driftingCut = driftingCut;
+      }
+      FreeCellsMemo::Set& fresh = was ? *was : kept.emplace_back();
+      fresh.look = now;
+      fresh.pieces.clear();
+      fresh.broken.clear();
+      for (std::size_t j : set) {
+        fresh.pieces.push_back({pieces[j].track, pieces[j].track->firstSeen, pieces[j]});
+        fresh.broken.push_back(fc.broken[j]);
+      }
+      StepCells all;
+      for (Mask& m : all) m.set();
+      fresh.free.assign(kSteps, all);
+      fresh.first = 0;
+      fresh.horizon = markSteps(set, 1, kLast, fresh.free.data(), &fresh.first);
+      for (int k = std::max(1, fresh.first); k <= fresh.horizon; ++k) {
+        StepCells& cells = fc.free[static_cast<std::size_t>(k)];
+        const StepCells& from = fresh.free[static_cast<std::size_t>(k)];
+        for (std::size_t m = 0; m < kMargins.size(); ++m) cells[m] &= from[m];
+      }
+      if (was) kept.push_back(std::move(*was));
     }
-    if (memo) {
-      memo->valid = true;
-      memo->time = seen.lastGameTime;
-      memo->pieces.clear();
-      for (const Piece& p : pieces) memo->pieces.push_back({p.track, p.track->firstSeen, p});
-      memo->active = sight.active;
-      memo->cannons.clear();
-      for (int i : sight.active) memo->cannons.push_back(seen.arms[static_cast<std::size_t>(i)].cannon);
-      memo->armAt = fc.armAt;
-      memo->breakers = seen.breakers;
-      memo->driftingCut = driftingCut;
-      memo->horizon = fc.horizon;
-      memo->broken = fc.broken;
-      memo->free = fc.free;
-    }
-    fc.horizon = std::max(fc.horizon, before);
+    memo->sets = std::move(kept);
+    memo->valid = true;
   }
-  for (int k = 1; k <= kLast; ++k) {
-    if (shots[static_cast<std::size_t>(k)].empty()) continue;
-    const std::vector<ShotSeen> inAir = SeeShots(seen, sight, shots[static_cast<std::size_t>(k)]);
-    for (std::size_t j = 0; j < pieces.size(); ++j)
-      if (at(j, k) == At::In) KeepOffShots(pieces[j], k, bands.At(j, k), inAir, fc);
+  std::vector<ShotSeen> inAir;
+  for (int k = 1; k <= kLast && !fc.fires.empty(); ++k) {
+    SeeShots(seen, sight, fc.fires, k, inAir);
+    if (inAir.empty()) continue;
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      if (!KeptWhole(pieces[j], 0) || at(j, k) != At::In) continue;
+      // Most steps no ball is near: the widest band tells, the others lie within.
+      const auto [early, late] = bands.WidestAt(j, k);
+      const float r0 = pieces[j].shape.r0 * early, r1 = pieces[j].shape.r1 * late;
+      auto near = [&](const ShotSeen& shot) {
+        return shot.r >= r0 - kShotReach && shot.r <= r1 + kShotReach;
+      };
+      if (std::any_of(inAir.begin(), inAir.end(), near))
+        KeepOffShots(pieces[j], k, bands.At(j, k), inAir, fc);
+    }
   }
 }
 

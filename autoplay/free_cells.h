@@ -5,6 +5,7 @@
 // stands in a kill ball's way.
 #include <array>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "autoplay/arc_mask.h"
@@ -45,26 +46,37 @@ bool WorthForecasting(const Sight& sight);
 // field at `theta`; every cell still free. `paths` carries the arms' paths
 // from frame to frame.
 Forecast ForecastField(const Perception& seen, const Sight& sight, float theta, ArmPaths* paths = nullptr);
-// The free cells worked out in an earlier frame, and what they were worked
+// The free cells worked out in earlier frames, and what they were worked
 // out from: while what is seen stays as foreseen, they hold a step on, and
-// only the step newly in view is worked out.
+// only the steps newly in view are worked out. They are kept for each set
+// of pieces alike (a ring, most often), so that where one set is not as
+// foreseen only its cells are worked out afresh.
 struct FreeCellsMemo {
   struct Seen {
     const Track* track = nullptr;
     double firstSeen = 0;
     Piece piece;
   };
+  // The field as a set's cells were worked out from it.
+  struct Look {
+    double time = 0;
+    std::vector<int> active;
+    std::vector<bool> cannons;
+    std::vector<std::vector<Polar>> armAt;
+    std::array<BreakerSeen, kBreakers> breakers{};
+    bool driftingCut = false;
+  };
+  struct Set {
+    std::shared_ptr<const Look> look;
+    std::vector<Seen> pieces;  // in the set's order
+    std::vector<int> broken;   // the step at which each was foreseen to break
+    // The nearest and the furthest steps at which it cleared anything (0 for none).
+    int first = 0, horizon = 0;
+    // [step][margin]: kept off the arms and the breakers.
+    std::vector<std::array<Mask, kMargins.size()>> free;
+  };
   bool valid = false;
-  double time = 0;  // of the look they were worked out from
-  std::vector<Seen> pieces;
-  std::vector<int> active;
-  std::vector<bool> cannons;
-  std::vector<std::vector<Polar>> armAt;
-  std::array<BreakerSeen, kBreakers> breakers{};
-  bool driftingCut = false;
-  int horizon = 0;
-  std::vector<int> broken;  // the step at which each piece was foreseen to break
-  std::vector<std::array<Mask, kMargins.size()>> free;  // kept off the arms and the breakers
+  std::vector<Set> sets;
 };
 
 // Clears, step by step, the cells where a piece would meet an arm, a breaker

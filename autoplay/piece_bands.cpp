@@ -25,6 +25,15 @@ PieceBands::PieceBands(const std::vector<Piece>& pieces, float outer, float inne
         break;
       }
     const Piece& p = pieces[j];
+    // The pieces of a ring shrink alike between the same radii: the same steps.
+    std::size_t same = like_[j];
+    while (same < j && !(ShrinksAlike(pieces[same], p) && pieces[same].shape.r0 == p.shape.r0 &&
+                         pieces[same].shape.r1 == p.shape.r1))
+      ++same;
+    if (same < j) {
+      reach_[j] = reach_[same];
+      continue;
+    }
     // The widest band decides both.
     reach_[j].near = FirstStep([&](int k) {
       return p.shape.r0 * SizeFactor(p, (k - 1) * kStep + kTimeMargins[0]) < outer + kRadialMargin;
@@ -37,12 +46,24 @@ PieceBands::PieceBands(const std::vector<Piece>& pieces, float outer, float inne
 void PieceBands::Refresh(Cached& c, std::size_t first, int k) const {
   const Piece& p = pieces_[first];
   const double ahead = (k - 1) * kStep;
-  for (std::size_t m = 0; m < kTimeMargins.size(); ++m) {
+  if (c.widestK != k) {
+    c.early[0] = SizeFactor(p, ahead + kTimeMargins[0]);
+    c.late[0] = SizeFactor(p, ahead - kTimeMargins[0]);
+  }
+  for (std::size_t m = 1; m < kTimeMargins.size(); ++m) {
     c.early[m] = SizeFactor(p, ahead + kTimeMargins[m]);
     c.late[m] = SizeFactor(p, ahead - kTimeMargins[m]);
   }
   c.now = SizeFactor(p, ahead);
-  c.k = k;
+  c.k = c.widestK = k;
+}
+
+void PieceBands::RefreshWidest(Cached& c, std::size_t first, int k) const {
+  const Piece& p = pieces_[first];
+  const double ahead = (k - 1) * kStep;
+  c.early[0] = SizeFactor(p, ahead + kTimeMargins[0]);
+  c.late[0] = SizeFactor(p, ahead - kTimeMargins[0]);
+  c.widestK = k;
 }
 
 }  // namespace rf::autoplay

@@ -7,6 +7,7 @@
 // are found by halving.
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "autoplay/forecast.h"
@@ -33,11 +34,29 @@ class PieceBands {
   int Near(std::size_t j) const { return reach_[j].near; }
   // From this step on it is inside `inner` with every margin (kBandSteps for never).
   int Gone(std::size_t j) const { return reach_[j].gone; }
+  // The share of its size now a piece has at step k, with each margin: a
+  // band is the piece's radii times these.
+  struct Shares {
+    std::array<float, kTimeMargins.size()> early{}, late{};
+    float now = 0;
+  };
+  // Those of piece j at step k (from 1).
+  const Shares& SharesAt(std::size_t j, int k) {
+    Cached& c = cache_[like_[j]];
+    if (c.k != k) Refresh(c, like_[j], k);
+    return c;
+  }
+  // Only the widest margin's, which is all a step that meets nothing needs:
+  // the narrower bands lie within it.
+  std::pair<float, float> WidestAt(std::size_t j, int k) {
+    Cached& c = cache_[like_[j]];
+    if (c.k != k && c.widestK != k) RefreshWidest(c, like_[j], k);
+    return {c.early[0], c.late[0]};
+  }
   // Piece j's band at step k (from 1). Asked for tens of millions of times
   // a catalogue, so the part done every time is here to be inlined.
   Band At(std::size_t j, int k) {
-    Cached& c = cache_[like_[j]];
-    if (c.k != k) Refresh(c, like_[j], k);
+    const Shares& c = SharesAt(j, k);
     const Polar& shape = pieces_[j].shape;
     Band b;
     for (std::size_t m = 0; m < kTimeMargins.size(); ++m) {
@@ -53,14 +72,13 @@ class PieceBands {
   struct Reach {
     int near = 1, gone = kBandSteps;
   };
-  // The share of its size now a piece has at step k, with each margin.
-  struct Cached {
-    int k = -1;
-    std::array<float, kTimeMargins.size()> early{}, late{};
-    float now = 0;
+  struct Cached : Shares {
+    int k = -1;        // the step all of them are for
+    int widestK = -1;  // the step the widest margin's are for
   };
   // How much the pieces shrinking as `first` does have shrunk at step k.
   void Refresh(Cached& c, std::size_t first, int k) const;
+  void RefreshWidest(Cached& c, std::size_t first, int k) const;
 
   const std::vector<Piece>& pieces_;
   std::vector<std::size_t> like_;  // the first piece that shrinks as each one does

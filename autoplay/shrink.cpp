@@ -49,17 +49,4 @@ double ShrinkCurve::GoneIn() const {
   return (uc_ - u_) * seconds_ + kCollapseTime;
 }
 
-float ShrinkCurve::At(double ahead) const {
-  if (ahead <= 0 || kind_ == Kind::Still) return sNow_;
-  if (kind_ == Kind::Going) return static_cast<float>(sNow_ * std::max(0.0, 1.0 - ahead / left_));
-  // The slow shrink follows a quarter circle from s0 toward kShrinkTarget.
-  const double ut = u_ + ahead / seconds_;
-  if (ut < uc_) {
-    const double ee = ut >= 1 ? 1.0 : std::sqrt(std::max(0.0, 1.0 - (1.0 - ut) * (1.0 - ut)));
-    return static_cast<float>(s0_ - span_ * ee);
-  }
-  const double tc = (uc_ - u_) * seconds_;
-  return static_cast<float>(collapse_ * std::max(0.0, 1.0 - (ahead - tc) / kCollapseTime));
-}
-
 }  // namespace rf::autoplay

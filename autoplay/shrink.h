@@ -5,6 +5,9 @@
 // size at the rim. This holds one piece's size as followed from frame to
 // frame, what has been learnt from all of them, and the size a piece will
 // have some time ahead.
+#include <algorithm>
+#include <cmath>
+
 namespace rf::autoplay {
 
 inline constexpr float kShrinkTarget = 0.3f;
@@ -48,8 +51,20 @@ class ShrinkCurve {
   ShrinkCurve() = default;
   // A piece of scale `sNow` at time `now`.
   ShrinkCurve(const ShrinkModel& m, double now, const Track& t, float sNow);
-  // Its scale `ahead` seconds later.
-  float At(double ahead) const;
+  // Its scale `ahead` seconds later. Asked for millions of times a level,
+  // so it is here to be inlined.
+  float At(double ahead) const {
+    if (ahead <= 0 || kind_ == Kind::Still) return sNow_;
+    if (kind_ == Kind::Going) return static_cast<float>(sNow_ * std::max(0.0, 1.0 - ahead / left_));
+    // The slow shrink follows a quarter circle from s0 toward kShrinkTarget.
+    const double ut = u_ + ahead / seconds_;
+    if (ut < uc_) {
+      const double ee = ut >= 1 ? 1.0 : std::sqrt(std::max(0.0, 1.0 - (1.0 - ut) * (1.0 - ut)));
+      return static_cast<float>(s0_ - span_ * ee);
+    }
+    const double tc = (uc_ - u_) * seconds_;
+    return static_cast<float>(collapse_ * std::max(0.0, 1.0 - (ahead - tc) / kCollapseTime));
+  }
   // The seconds until it is gone; a large figure for never.
   double GoneIn() const;
   bool operator==(const ShrinkCurve&) const = default;
