@@ -206,7 +206,11 @@ void Frames(benchmark::State& state, bool draw) {
     e.Frame(kDt);
     if (draw && render) Finish(*render);
   }
-  if (draw) state.counters["workers_cpu_ms"] = (OtherThreadsCpuNs() - workers) / 1e6;
+  if (draw && render) {
+    state.counters["workers_cpu_ms"] = (OtherThreadsCpuNs() - workers) / 1e6;
+    state.counters["vertices"] = static_cast<double>(render->lastVertices());
+    state.counters["draw_calls"] = static_cast<double>(render->lastDrawCalls());
+  }
   if (const char* dir = std::getenv("RINGFALL_BENCH_FRAMES"); draw && render && dir)
     render->SaveScreenshot((fs::path(dir) / ("frame-" + std::to_string(g->frame) + ".png")).string());
   ++g->frame;

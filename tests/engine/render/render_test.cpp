@@ -445,6 +445,26 @@ TEST(ShapeRenderer, CirclesStayRoundAtAnySize) {
   }
 }
 
+// A large fixed count gives way once the size on screen is known: a rim of
+// 160 segments drawn 120 pixels across needs far fewer, each one six thin
+// triangles for the rasteriser; drawn 16 times larger it gets more again.
+TEST(ShapeRenderer, FixedCountsGiveWayToTheSizeOnScreen) {
+  const std::size_t asked = 160 * 18;  // fill and fringes of both edges, three vertices a triangle
+  std::size_t small = 0;
+  for (int size : {200, 3200}) {
+    Headless h(size, size);
+    ASSERT_TRUE(h.rs);
+    h.Shape({0, 0, 0}, {1, 1, 1}).SetRingSegment(5.75f, 6, 0, 360, 160);
+    h.rs->Draw();
+    if (size == 200) {
+      small = h.rs->lastVertices();
+      EXPECT_LT(small, asked / 2);
+    } else {
+      EXPECT_GT(h.rs->lastVertices(), 3 * small);
+    }
+  }
+}
+
 int CountNonBackground(const Headless& h, const std::vector<std::uint32_t>& px) {
   int n = 0;
   for (int y = 0; y < h.rs->height(); ++y)
