@@ -5,7 +5,9 @@
 // measured as whole processes by scripts/bench.)
 //
 // RINGFALL_BENCH_LEVEL picks the level (scripts/bench passes the busiest one
-// the catalogue run found); without it, level 49.
+// the catalogue run found); without it, level 49. RINGFALL_BENCH_FRAMES=folder
+// saves every drawn frame measured there as frame-N.png (untimed), to compare
+// the pictures of two builds.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +76,22 @@ void Finish(eng::RenderSystem& rs) {
   SDL_Rect one{0, 0, 1, 1};
   SDL_RenderReadPixels(rs.sdlRenderer(), &one, SDL_PIXELFORMAT_XRGB8888, &px, 4);
   benchmark::DoNotOptimize(px);
+}
+
+// Processor time of the process's threads other than this one, in ns, from
+// the scheduler's own count (the GL driver's rasteriser workers, which the
+// benchmark's CPU time leaves out); 0 where /proc has no such count.
+double OtherThreadsCpuNs() {
+  const std::string self = std::to_string(gettid());
+  double ns = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+    if (task.path().filename() == self) continue;
+    std::ifstream in(task.path() / "schedstat");
+    double run = 0;
+    if (in >> run) ns += run;
+  }
+  return ns;
 }
 
 int OnField(eng::Engine& e) {
@@ -181,11 +200,19 @@ void Frames(benchmark::State& state, bool draw) {
   state.counters["on_field"] = OnField(e);
   g->player->Act(e, *g->hands);
   auto* render = e.FindContext<eng::RenderSystem>();
+  const double workers = OtherThreadsCpuNs();
   for (auto _ : state) {
     if (draw && render) render->RequestDraw();
     e.Frame(kDt);
     if (draw && render) Finish(*render);
   }
+  if (draw && render) {
+    state.counters["workers_cpu_ms"] = (OtherThreadsCpuNs() - workers) / 1e6;
+    state.counters["vertices"] = static_cast<double>(render->lastVertices());
+    state.counters["draw_calls"] = static_cast<double>(render->lastDrawCalls());
+  }
+  if (const char* dir = std::getenv("RINGFALL_BENCH_FRAMES"); draw && render && dir)
+    render->SaveScreenshot((fs::path(dir) / ("frame-" + std::to_string(g->frame) + ".png")).string());
   ++g->frame;
 }
 

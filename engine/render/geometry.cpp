@@ -166,7 +166,47 @@ void GeometryBatch::Sign(const void* data, std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; ++i) signature_ = (signature_ ^ p[i]) * 1099511628211ull;
 }
 
+void GeometryBatch::BeginFrame(SDL_Color c, int width, int height) {
+  clear_ = SDL_Color{c.r, c.g, c.b, 255};
+  targetW_ = static_cast<float>(width);
+  targetH_ = static_cast<float>(height);
+  clearPending_ = true;
+}
+
+void GeometryBatch::SendClear() {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+  SDL_RenderClear(renderer_);
+}
+
+bool GeometryBatch::CoversTarget(std::span<const Vec2> inset, OutlineLoop loop,
+                                 std::span<const std::uint16_t> tris, float sign) const {
+  if (loop.count < 3 || loop.start + loop.count > inset.size()) return false;
+  // Every corner inside every edge's half-plane puts the target inside the
+  // loop (in its kernel, for a loop that is not convex)...
+  const Vec2 corners[4] = {{0, 0}, {targetW_, 0}, {targetW_, targetH_}, {0, targetH_}};
+  for (std::uint32_t i = 0; i < loop.count; ++i) {
+    Vec2 a = inset[loop.start + i], b = inset[loop.start + (i + 1) % loop.count];
+    Vec2 n = EdgeNormal(a, b) * sign;  // outward
+    if (n.x == 0 && n.y == 0) continue;
+    for (Vec2 p : corners)
+      if ((p.x - a.x) * n.x + (p.y - a.y) * n.y > -0.01f) return false;
+  }
+  // ...and triangles of the loop's own area fill all of it.
+  double area = 0;
+  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+    if (tris[i] >= inset.size() || tris[i + 1] >= inset.size() || tris[i + 2] >= inset.size()) return false;
+    Vec2 a = inset[tris[i]], b = inset[tris[i + 1]], c = inset[tris[i + 2]];
+    area += std::fabs(static_cast<double>((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y))) * 0.5;
+  }
+  const double loopArea = std::fabs(static_cast<double>(SignedArea(inset, loop)));
+  return std::fabs(area - loopArea) <= 1e-4 * loopArea;
+}
+
 void GeometryBatch::Flush() {
+  if (!signing_) SendClear();
   if (queue_.empty()) return;
   if (signing_) {
     Sign(queue_.data(), queue_.size() * sizeof(SDL_Vertex));
@@ -218,6 +258,11 @@ void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const Outl
     }
   }
 
+  if (clearPending_ && !signing_ && queue_.empty() && c.a == 255 && loops.size() == 1 &&
+      CoversTarget(inner_, loops[0], tris, sign)) {
+    clear_ = c;  // nothing drawn yet: the fill is the background, its fringe off the target
+    return;
+  }
   for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
     if (tris[i] >= points.size() || tris[i + 1] >= points.size() || tris[i + 2] >= points.size()) continue;
     Queue(inner_[tris[i]], c);

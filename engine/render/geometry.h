@@ -74,6 +74,12 @@ class GeometryBatch {
   // Coloured triangles as given; edges used by one triangle only get a fringe.
   void FillTriangles(std::span<const SDL_Vertex> vertices);
 
+  // Starts a frame on a width x height target cleared to `c`. The clear is
+  // sent with the first thing drawn; an opaque fill that covers the whole
+  // target before that (a background) only changes the clear's colour, so
+  // the rasteriser fills those pixels once, without blending.
+  void BeginFrame(SDL_Color c, int width, int height);
+
   // Sends what is queued to SDL (before textures are drawn, at frame end).
   void Flush();
   // While signing, nothing reaches SDL: what would be drawn is folded into a
@@ -95,12 +101,20 @@ class GeometryBatch {
   void Queue(Vec2 p, SDL_Color c) { queue_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, c, SDL_FPoint{0, 0}}); }
 
   void Rasterize();
+  void SendClear();
+  // Whether the triangles `tris` over `inset` (the fill of one loop) cover
+  // the whole target.
+  bool CoversTarget(std::span<const Vec2> inset, OutlineLoop loop, std::span<const std::uint16_t> tris,
+                    float sign) const;
 
   SDL_Renderer* renderer_;
   SDL_Surface* target_ = nullptr;
   std::vector<SDL_Vertex> queue_;
   std::size_t drawCalls_ = 0, vertices_ = 0;
   bool signing_ = false;
+  bool clearPending_ = false;
+  SDL_Color clear_{0, 0, 0, 255};
+  float targetW_ = 0, targetH_ = 0;
   std::uint64_t signature_ = 0;
   // Scratch space reused across shapes.
   std::vector<Vec2> inner_, outer_;

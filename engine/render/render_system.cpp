@@ -233,8 +233,9 @@ void RenderSystem::DrawWorld() {
   std::sort(items_.begin(), items_.end(),
             [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : a.order < b.order; });
   RenderFrame frame{*batch_, view};
+  // The overlays go on in the same queue: a background the world opens with
+  // can still become the frame's clear.
   for (auto& it : items_) it.renderer->Render(frame, it.m);
-  batch_->Flush();
 }
 
 void RenderSystem::DrawAll() {
@@ -278,10 +279,7 @@ void RenderSystem::Draw() {
   }
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_Color c = ToSdlColor(clearColor);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-  SDL_RenderClear(renderer_);
+  batch_->BeginFrame(ToSdlColor(clearColor), width_, height_);
   batch_->ResetStats();
   DrawAll();
   SDL_RenderSetClipRect(renderer_, nullptr);

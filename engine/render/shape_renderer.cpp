@@ -51,8 +51,10 @@ void ShapeRenderer::FollowScreenSize(float pixelsPerUnit) {
                                                                : 0.0f;
   if (radius <= 0 || !std::isfinite(pixelsPerUnit)) return;
   int want = CircleSegments(radius * pixelsPerUnit);
-  // Some slack both ways so a shaking camera does not re-tessellate every frame.
-  if (lodSegments_ > 0 && want <= lodSegments_ && want * 5 >= lodSegments_ * 3) return;
+  // Some slack downwards so a shaking camera does not re-tessellate every
+  // frame, but little: each segment more is two fill and four fringe
+  // triangles for the rasteriser, and pieces shrink all through a level.
+  if (lodSegments_ > 0 && want <= lodSegments_ && want * 5 >= lodSegments_ * 4) return;
   lodSegments_ = want;
   dirty_ = true;
 }
@@ -61,9 +63,10 @@ void ShapeRenderer::Rebuild() const {
   dirty_ = false;
   parts_.clear();
   Part p;
-  // A fixed count is a floor: a circle drawn large gets the segments its size
-  // on screen needs, so it never shows flat sides.
-  const int circle = std::max(segments_ > 0 ? segments_ : 48, lodSegments_);
+  // Once drawn, the size on screen decides: a circle drawn large gets the
+  // segments it needs, so it never shows flat sides, and one drawn small no
+  // more than it needs.
+  const int circle = lodSegments_ > 0 ? lodSegments_ : segments_ > 0 ? segments_ : 48;
   switch (kind_) {
     case Kind::None:
       break;
@@ -71,8 +74,7 @@ void ShapeRenderer::Rebuild() const {
       int n = segments_;
       if (lodSegments_ > 0) {
         float span = std::min(std::fabs(d_ - c_), 360.0f);
-        n = std::max(n, static_cast<int>(std::ceil(static_cast<float>(lodSegments_) * span / 360.0f)));
-        n = std::max(n, 1);
+        n = std::max(1, static_cast<int>(std::ceil(static_cast<float>(lodSegments_) * span / 360.0f)));
       }
       MakeRingSegment(p.outline, {0, 0}, a_, b_, c_, d_, n);
       parts_.push_back(std::move(p));

@@ -22,7 +22,10 @@ class ShapeRenderer : public Renderer {
 
   // Curves follow their size on screen: smooth to a fifth of a pixel,
   // re-tessellated only when the size changes a lot. A segment count > 0 is
-  // the least they get, never a cap.
+  // what they get until they are first drawn; from then on their size on
+  // screen decides, more segments where a count was too few and fewer where
+  // more would add nothing the eye can see (each costs the rasteriser six
+  // thin triangles with the fringes).
   //
   // An annular sector from startDeg to endDeg (a whole ring for a full turn,
   // a pie slice for inner radius 0).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,10 +49,11 @@ struct Headless {
   std::shared_ptr<RenderSystem> rs;
   Camera* camera = nullptr;
 
-  explicit Headless(int w = 200, int h = 200, FontFiles fonts = {}) {
+  explicit Headless(int w = 200, int h = 200, FontFiles fonts = {}, RenderTarget target = RenderTarget::Offscreen) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine.log().SetEcho(false);
     RenderOptions o;
+    o.target = target;
     o.width = w;
     o.height = h;
     o.fonts = std::move(fonts);
@@ -365,6 +367,61 @@ TEST(Draw2D, TranslucentFillsBlendEveryPixelOnce) {
   }
 }
 
+// An opaque fill over the whole target before anything else is drawn is the
+// frame's background; whatever only nearly covers it, or comes after other
+// drawing, or is clipped, holed or translucent, is still drawn over the clear.
+TEST(Draw2D, BackgroundOverTheWholeTarget) {
+  const Color red{1, 0, 0}, blue{0, 0, 1};
+  const Rgb redRgb{255, 0, 0}, blueRgb{0, 0, 255};
+  struct Probe {
+    int x, y;
+    Rgb want;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Draw2D&)> draw;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"covers it, then a square on top",
+       [&](Draw2D& d) {
+         d.FillRect({-10, -10, 120, 120}, red);
+         d.FillRect({40, 40, 20, 20}, blue);
+       },
+       {{0, 0, redRgb}, {99, 99, redRgb}, {50, 50, blueRgb}, {35, 50, redRgb}}},
+      {"a column left out", [&](Draw2D& d) { d.FillRect({2, -10, 120, 120}, red); },
+       {{0, 50, kBackgroundRgb}, {50, 50, redRgb}}},
+      {"a round corner left out", [&](Draw2D& d) { d.FillRect({-1, -1, 102, 102}, red, 30); },
+       {{0, 0, kBackgroundRgb}, {50, 50, redRgb}, {50, 0, redRgb}}},
+      {"after something translucent",
+       [&](Draw2D& d) {
+         d.FillRect({0, 0, 30, 30}, {1, 1, 1, 0.5f});
+         d.FillRect({-10, -10, 120, 120}, blue);
+       },
+       {{10, 10, blueRgb}, {80, 80, blueRgb}}},
+      {"a ring's hole", [&](Draw2D& d) { d.FillRadialRing({50, 50}, 10, 200, 1, red); },
+       {{50, 50, kBackgroundRgb}, {5, 5, redRgb}}},
+      {"inside a clip",
+       [&](Draw2D& d) {
+         d.PushClip({0, 0, 50, 100});
+         d.FillRect({-10, -10, 120, 120}, red);
+         d.PopClip();
+       },
+       {{25, 50, redRgb}, {75, 50, kBackgroundRgb}}},
+      {"translucent", [&](Draw2D& d) { d.FillRect({-10, -10, 120, 120}, {1, 1, 1, 0.5f}); },
+       {{50, 50, {141, 141, 141}}}},
+  };
+  for (auto target : {RenderTarget::Offscreen, RenderTarget::Software})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(ToString(target)) + ": " + c.what);
+      Headless h(100, 100, {}, target);
+      ASSERT_TRUE(h.rs);
+      h.rs->AddOverlay(c.draw);
+      h.rs->Draw();
+      auto px = h.rs->ReadPixels();
+      for (const auto& p : c.probes) EXPECT_TRUE(Near(h.At(px, p.x, p.y), p.want, 2)) << p.x << "," << p.y;
+    }
+}
+
 // Circles with a fixed segment count still follow their size on screen: a
 // small count on a large target must not show flat sides.
 TEST(ShapeRenderer, CirclesStayRoundAtAnySize) {
@@ -384,6 +441,26 @@ TEST(ShapeRenderer, CirclesStayRoundAtAnySize) {
       float in = 1.5f / ppu;  // a pixel and a half inside
       EXPECT_TRUE(Near(at(8 - in), {255, 255, 255}, 3)) << size << " disc at " << deg;
       EXPECT_TRUE(Near(at(6 - in), {0, 0, 0}, 3)) << size << " ring at " << deg;
+    }
+  }
+}
+
+// A large fixed count gives way once the size on screen is known: a rim of
+// 160 segments drawn 120 pixels across needs far fewer, each one six thin
+// triangles for the rasteriser; drawn 16 times larger it gets more again.
+TEST(ShapeRenderer, FixedCountsGiveWayToTheSizeOnScreen) {
+  const std::size_t asked = 160 * 18;  // fill and fringes of both edges, three vertices a triangle
+  std::size_t small = 0;
+  for (int size : {200, 3200}) {
+    Headless h(size, size);
+    ASSERT_TRUE(h.rs);
+    h.Shape({0, 0, 0}, {1, 1, 1}).SetRingSegment(5.75f, 6, 0, 360, 160);
+    h.rs->Draw();
+    if (size == 200) {
+      small = h.rs->lastVertices();
+      EXPECT_LT(small, asked / 2);
+    } else {
+      EXPECT_GT(h.rs->lastVertices(), 3 * small);
     }
   }
 }
