@@ -87,6 +87,8 @@ void Engine::RegisterComponent(GameObject& obj, std::unique_ptr<Component> c) {
   raw->order_ = nextOrder_++;
   obj.components_.push_back(std::move(c));
   order_.push_back(raw);
+  if (raw->ticks_) updating_.push_back(raw);
+  if (raw->fixedTicks_) fixedUpdating_.push_back(raw);
   ComponentsChanged();
   if (batchDepth_ > 0)
     batchWake_.push_back(raw);
@@ -225,7 +227,10 @@ void Engine::RemoveObjectNow(GameObject& obj) {
   // Purge pending starts of the dying components before freeing them.
   std::erase_if(pendingStart_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
   std::erase_if(batchWake_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
-  std::erase_if(order_, [&](Component* p) { return p->owner_ == &obj; });
+  const auto ownedHere = [&](Component* p) { return p->owner_ == &obj; };
+  std::erase_if(order_, ownedHere);
+  std::erase_if(updating_, ownedHere);
+  std::erase_if(fixedUpdating_, ownedHere);
   ComponentsChanged();
   dying.reset();
 }
@@ -252,6 +257,8 @@ void Engine::RemoveDestroyed() {
       std::erase(pendingStart_, c);
       std::erase(batchWake_, c);
       std::erase(order_, c);
+      if (c->ticks_) std::erase(updating_, c);
+      if (c->fixedTicks_) std::erase(fixedUpdating_, c);
       ComponentsChanged();
       auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -401,21 +408,23 @@ void Engine::Frame(float unscaledDelta) {
   // 4. Physics steps.
   const FixedSteps plan =
       PlanFixedSteps(clock_.physicsAccumulator, clock_.deltaTime, clock_.fixedDeltaTime, clock_.maxStepsPerFrame);
+  // Over the components with calls of their own, in creation order; those added meanwhile
+  // wait for the next pass (nothing is removed while the frame runs).
   for (int step = 0; step < plan.steps; ++step) {
-    std::size_t n = order_.size();
+    std::size_t n = fixedUpdating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = order_[i];
-      if (c->fixedTicks_ && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+      Component* c = fixedUpdating_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (auto& h : hooks_.physicsStep) h(clock_.fixedDeltaTime);
   }
   clock_.physicsAccumulator = plan.accumulator;
   // 5. Per-frame calls.
   {
-    std::size_t n = order_.size();
+    std::size_t n = updating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = order_[i];
-      if (c->ticks_ && c->started_ && c->isActiveAndEnabled()) c->Update();
+      Component* c = updating_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->Update();
     }
   }
   // 6. Delayed calls, then tweens.

@@ -29,6 +29,15 @@ class Component;
 class Collider;
 struct Collision;
 
+// Systems and lookups by type are asked for many times a frame: by a number each type
+// draws once, not by hashing its name.
+std::size_t NextTypeSlot();
+template <class T>
+std::size_t TypeSlot() {
+  static const std::size_t slot = NextTypeSlot();
+  return slot;
+}
+
 struct SlotId {
   std::uint32_t index = UINT32_MAX;
   std::uint32_t generation = 0;
@@ -196,6 +205,8 @@ class Component {
   bool pendingDestroy_ = false;
   // False when the type is known not to override them: the frame skips it.
   bool ticks_ = true, fixedTicks_ = true;
+  // The slot of the type it was made as (see Engine::As).
+  std::uint32_t typeSlot_ = UINT32_MAX;
 };
 
 class GameObject {
@@ -381,6 +392,11 @@ class Engine {
   template <class T>
   void SetContext(std::shared_ptr<T> value);
 
+  // dynamic_cast<T*>(c), with whether the type c was made as is a T worked out once per pair
+  // of types: lookups by type test every component they pass, most of them not a T.
+  template <class T>
+  T* As(Component* c) const;
+
   // Delayed calls not bound to a component when owner is empty.
   std::uint64_t Schedule(std::function<void()> fn, float delaySeconds, SlotId owner = {});
   void CancelScheduled(std::uint64_t id);
@@ -430,6 +446,8 @@ class Engine {
   std::vector<ComponentSlot> comps_;
   std::vector<std::uint32_t> freeComps_;
   std::vector<Component*> order_;  // live components in creation order
+  // The same, only those whose type has its own Update, or FixedUpdate.
+  std::vector<Component*> updating_, fixedUpdating_;
   // FindComponents answers by type, valid while findEpoch_ is unchanged: any
   // component added or removed, any object's activity or parent changed.
   struct Found {
@@ -437,6 +455,8 @@ class Engine {
     std::vector<void*> items;
   };
   mutable std::vector<Found> found_;  // by TypeSlot
+  // isA_[TypeSlot<T>][type made as]: 0 not known yet, 1 a T, 2 not a T.
+  mutable std::vector<std::vector<std::uint8_t>> isA_;
   std::uint64_t findEpoch_ = 1;
   void ComponentsChanged() { ++findEpoch_; }
   template <class T>
@@ -485,15 +505,39 @@ T& GameObject::AddComponent(Args&&... args) {
   // so these are true only for types that declare their own.
   c->ticks_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
   c->fixedTicks_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+  c->typeSlot_ = static_cast<std::uint32_t>(TypeSlot<T>());
   engine_->RegisterComponent(*this, std::move(c));
   return ref;
+}
+
+template <class T>
+T* Engine::As(Component* c) const {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    if (!c) return nullptr;
+    const std::uint32_t made = c->typeSlot_;
+    if (made == UINT32_MAX) return dynamic_cast<T*>(c);
+    const std::size_t want = TypeSlot<T>();
+    if (want >= isA_.size()) isA_.resize(want + 1);
+    std::vector<std::uint8_t>& row = isA_[want];
+    if (made >= row.size()) row.resize(made + 1, 0);
+    if (row[made] == 0) row[made] = dynamic_cast<T*>(c) ? 1 : 2;
+    if (row[made] == 2) return nullptr;
+    // A plain downcast where one is allowed; a cast to an interface or through a virtual base
+    // still needs the run-time one.
+    if constexpr (requires(Component* p) { static_cast<T*>(p); })
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
 }
 
 template <class T>
 T* GameObject::GetComponent() const {
   for (auto& c : components_)
     if (!c->pendingDestroy_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = engine_->As<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -502,7 +546,7 @@ std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
     if (!c->pendingDestroy_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = engine_->As<T>(c.get())) out.push_back(t);
   return out;
 }
 
@@ -551,15 +595,6 @@ T* Engine::FindComponent() const {
   return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
-// Systems and lookups by type are asked for many times a frame: by a number each type
-// draws once, not by hashing its name.
-std::size_t NextTypeSlot();
-template <class T>
-std::size_t TypeSlot() {
-  static const std::size_t slot = NextTypeSlot();
-  return slot;
-}
-
 // Looked up every frame by systems (cameras, canvases); the answer only
 // changes when components come or go or objects change activity.
 template <class T>
@@ -572,7 +607,7 @@ const std::vector<void*>& Engine::FoundOf() const {
     found.items.clear();
     for (auto* c : order_)
       if (!c->pendingDestroy_ && c->gameObject().activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) found.items.push_back(t);
+        if (auto* t = As<T>(c)) found.items.push_back(t);
   }
   return found.items;
 }
