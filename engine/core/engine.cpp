@@ -60,6 +60,7 @@ GameObject& Engine::CreateObject(std::string name, Transform* parent) {
   slot.obj = std::make_unique<GameObject>(*this, std::move(name));
   slot.obj->id_ = SlotId{index, slot.generation};
   ++liveObjects_;
+  ++objectsEpoch_;
   GameObject& obj = *slot.obj;
   if (parent) obj.transform_.SetParent(parent, false);
   return obj;
@@ -164,6 +165,7 @@ void Engine::Destroy(GameObject& obj) {
 void Engine::MarkDestroy(GameObject& obj) {
   if (obj.pendingDestroy_) return;
   obj.pendingDestroy_ = true;
+  ++objectsEpoch_;
   pendingRemove_.push_back(&obj);
   for (auto* ch : obj.transform_.children_) MarkDestroy(*ch);
 }
@@ -224,6 +226,7 @@ void Engine::RemoveObjectNow(GameObject& obj) {
   ++slot.generation;
   freeObjects_.push_back(obj.id_.index);
   --liveObjects_;
+  ++objectsEpoch_;
   // Purge pending starts of the dying components before freeing them.
   std::erase_if(pendingStart_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
   std::erase_if(batchWake_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
@@ -279,11 +282,21 @@ void Engine::RemoveDestroyed() {
 }
 
 std::vector<GameObject*> Engine::FindObjectsWithTags(const TagSet& all) const {
-  std::vector<GameObject*> out;
-  for (auto& s : objects_)
-    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tags().HasAll(all))
-      out.push_back(s.obj.get());
-  return out;
+  auto it = std::find_if(tagFound_.begin(), tagFound_.end(), [&](const TagFound& f) { return f.tags == all; });
+  if (it == tagFound_.end()) {
+    tagFound_.emplace_back();
+    it = std::prev(tagFound_.end());
+    it->tags = all;
+  }
+  if (it->objectsEpoch != objectsEpoch_ || it->findEpoch != findEpoch_) {
+    it->objectsEpoch = objectsEpoch_;
+    it->findEpoch = findEpoch_;
+    it->items.clear();
+    for (auto& s : objects_)
+      if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tags().HasAll(all))
+        it->items.push_back(s.obj.get());
+  }
+  return it->items;
 }
 
 std::vector<GameObject*> Engine::RootObjects() const {

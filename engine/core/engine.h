@@ -228,6 +228,7 @@ class GameObject {
   template <TagEnum E>
   void AddTag(E tag) {
     tags_.Add(tag);
+    ObjectsChanged();
   }
   template <TagEnum E>
   bool HasTag(E tag) const {
@@ -276,6 +277,7 @@ class GameObject {
   mutable bool activeCached_ = false;
   bool pendingDestroy_ = false;
   bool persistent_ = false;  // survives scene loads
+  void ObjectsChanged();
   SlotId id_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -459,6 +461,15 @@ class Engine {
   mutable std::vector<std::vector<std::uint8_t>> isA_;
   std::uint64_t findEpoch_ = 1;
   void ComponentsChanged() { ++findEpoch_; }
+  // FindObjectsWithTags answers, valid while objectsEpoch_ (objects made, marked for removal
+  // or removed, tags added) and findEpoch_ (activity) are unchanged.
+  struct TagFound {
+    TagSet tags;
+    std::uint64_t objectsEpoch = 0, findEpoch = 0;
+    std::vector<GameObject*> items;
+  };
+  mutable std::vector<TagFound> tagFound_;
+  std::uint64_t objectsEpoch_ = 1;
   template <class T>
   const std::vector<void*>& FoundOf() const;
   std::vector<Component*> pendingStart_;
