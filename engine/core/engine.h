@@ -278,6 +278,8 @@ class GameObject {
   bool pendingDestroy_ = false;
   bool persistent_ = false;  // survives scene loads
   void ObjectsChanged();
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
   SlotId id_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -573,13 +575,17 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
-    if (!includeInactive && !o.activeInHierarchy()) return;
-    for (auto* t : o.GetComponents<T>()) out.push_back(t);
-    for (auto* ch : o.transform_.children_) walk(*ch);
-  };
-  walk(*this);
+  CollectInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  for (auto& c : components_)
+    if (!c->pendingDestroy_)
+      if (auto* t = engine_->As<T>(c.get())) out.push_back(t);
+  for (auto* ch : transform_.children_) ch->CollectInChildren(out, includeInactive);
 }
 
 template <class T>
