@@ -54,6 +54,13 @@ std::uint32_t TakeSlot(Slots& slots, std::vector<std::uint32_t>& freeList) {
 }
 }  // namespace
 
+// Drops c from a list kept in creation order (every component in it alive).
+void Engine::EraseInOrder(std::vector<Component*>& list, Component* c) {
+  auto it = std::lower_bound(list.begin(), list.end(), c->order_,
+                             [](const Component* p, std::uint64_t order) { return p->order_ < order; });
+  if (it != list.end() && *it == c) list.erase(it);
+}
+
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
   std::uint32_t index = TakeSlot(objects_, freeObjects_);
   auto& slot = objects_[index];
@@ -230,10 +237,12 @@ void Engine::RemoveObjectNow(GameObject& obj) {
   // Purge pending starts of the dying components before freeing them.
   std::erase_if(pendingStart_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
   std::erase_if(batchWake_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
-  const auto ownedHere = [&](Component* p) { return p->owner_ == &obj; };
-  std::erase_if(order_, ownedHere);
-  std::erase_if(updating_, ownedHere);
-  std::erase_if(fixedUpdating_, ownedHere);
+  // Found by creation number rather than by asking every live component whose it is.
+  for (auto& c : obj.components_) {
+    EraseInOrder(order_, c.get());
+    if (c->ticks_) EraseInOrder(updating_, c.get());
+    if (c->fixedTicks_) EraseInOrder(fixedUpdating_, c.get());
+  }
   ComponentsChanged();
   dying.reset();
 }

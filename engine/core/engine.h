@@ -436,6 +436,7 @@ class Engine {
   void MarkDestroy(GameObject& obj);
   void RemoveDestroyed();
   void RemoveObjectNow(GameObject& obj);
+  static void EraseInOrder(std::vector<Component*>& list, Component* c);
   void UnloadScene();
   void RunStarts();
   void RunDelayed();
