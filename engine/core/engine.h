@@ -4,6 +4,7 @@
 // Engine is one running game: everything process-wide hangs off it, so a
 // simulated app restart is simply a new Engine.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -460,8 +461,13 @@ class Engine {
     std::vector<void*> items;
   };
   mutable std::vector<Found> found_;  // by TypeSlot
-  // isA_[TypeSlot<T>][type made as]: 0 not known yet, 1 a T, 2 not a T.
-  mutable std::vector<std::vector<std::uint8_t>> isA_;
+  // isA_[TypeSlot<T>][type made as]: whether that type is a T, and for a T reached by a
+  // cross-cast (an interface) where its T part lies from its Component part.
+  struct Cast {
+    std::uint8_t known = 0;  // 0 not known yet, 1 a T, 2 not a T
+    std::ptrdiff_t offset = 0;
+  };
+  mutable std::vector<std::vector<Cast>> isA_;
   std::uint64_t findEpoch_ = 1;
   void ComponentsChanged() { ++findEpoch_; }
   // FindObjectsWithTags answers, valid while objectsEpoch_ (objects made, marked for removal
@@ -534,16 +540,21 @@ T* Engine::As(Component* c) const {
     if (made == UINT32_MAX) return dynamic_cast<T*>(c);
     const std::size_t want = TypeSlot<T>();
     if (want >= isA_.size()) isA_.resize(want + 1);
-    std::vector<std::uint8_t>& row = isA_[want];
-    if (made >= row.size()) row.resize(made + 1, 0);
-    if (row[made] == 0) row[made] = dynamic_cast<T*>(c) ? 1 : 2;
-    if (row[made] == 2) return nullptr;
-    // A plain downcast where one is allowed; a cast to an interface or through a virtual base
-    // still needs the run-time one.
+    std::vector<Cast>& row = isA_[want];
+    if (made >= row.size()) row.resize(made + 1);
+    Cast& cast = row[made];
+    if (cast.known == 0) {
+      T* t = dynamic_cast<T*>(c);
+      cast.known = t ? 1 : 2;
+      if (t) cast.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+    }
+    if (cast.known == 2) return nullptr;
+    // A plain downcast where one is allowed; otherwise (an interface, a virtual base) the T
+    // part stands at the same place in every object made as this type.
     if constexpr (requires(Component* p) { static_cast<T*>(p); })
       return static_cast<T*>(c);
     else
-      return dynamic_cast<T*>(c);
+      return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + cast.offset);
   }
 }
 
