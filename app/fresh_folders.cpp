@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "engine/core/log.h"
 #include "engine/prefs/preferences.h"
 
@@ -9,8 +11,24 @@ namespace rf::app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A folder that lives for one run and is thrown away: in memory where the system offers a
+// place for it (a folder per level made and deleted on a disk costs a millisecond or more),
+// unless TMPDIR names where temporary files go.
+fs::path ScratchRoot() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::error_code ec;
+  if ((!tmpdir || !*tmpdir) && fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+  fs::path tmp = fs::temp_directory_path(ec);
+  return ec ? fs::path("/tmp") : tmp;
+}
+
+}  // namespace
+
 FreshFolders::FreshFolders(const fs::path& parent, std::string_view kind)
-    : base_((parent.empty() ? fs::temp_directory_path() : parent) /
+    : base_((parent.empty() ? ScratchRoot() : parent) /
             ("ringfall-" + std::string(kind) + "-" + std::to_string(static_cast<long>(getpid())))) {}
 
 std::optional<fs::path> FreshFolders::Make(const std::string& name, const PrefList& prefs, std::string& error) const {

@@ -12,7 +12,8 @@ namespace rf::app {
 
 class FreshFolders {
  public:
-  // Below `parent`, or the temporary folder when it is empty.
+  // Below `parent`, or when it is empty a temporary folder (in memory where there is one,
+  // unless TMPDIR says otherwise).
   FreshFolders(const std::filesystem::path& parent, std::string_view kind);
   // An emptied folder `name` holding only these preferences; nothing, with
   // the error, when it cannot be made.

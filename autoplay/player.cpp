@@ -227,7 +227,10 @@ int AutoPlayer::busiest() const { return s_->seen.busiest; }
 
 void AutoPlayer::Act(eng::Engine& engine, Hands& hands) {
   State& s = *s_;
-  eng::GameObject* w = engine.FindObject(names::kWorld);
+  // The field found last frame, while it stands under its name; looked up again once it is
+  // gone, on its way out or renamed (one field at a time: a scene's goes before the next is built).
+  eng::GameObject* w = s.world.Get();
+  if (!w || w->isBeingDestroyed() || w->name() != names::kWorld) w = engine.FindObject(names::kWorld);
   if (!w) {
     s.world = {};
     s.ResetField();

@@ -54,12 +54,20 @@ std::uint32_t TakeSlot(Slots& slots, std::vector<std::uint32_t>& freeList) {
 }
 }  // namespace
 
+// Drops c from a list kept in creation order (every component in it alive).
+void Engine::EraseInOrder(std::vector<Component*>& list, Component* c) {
+  auto it = std::lower_bound(list.begin(), list.end(), c->order_,
+                             [](const Component* p, std::uint64_t order) { return p->order_ < order; });
+  if (it != list.end() && *it == c) list.erase(it);
+}
+
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
   std::uint32_t index = TakeSlot(objects_, freeObjects_);
   auto& slot = objects_[index];
   slot.obj = std::make_unique<GameObject>(*this, std::move(name));
   slot.obj->id_ = SlotId{index, slot.generation};
   ++liveObjects_;
+  ++objectsEpoch_;
   GameObject& obj = *slot.obj;
   if (parent) obj.transform_.SetParent(parent, false);
   return obj;
@@ -87,6 +95,8 @@ void Engine::RegisterComponent(GameObject& obj, std::unique_ptr<Component> c) {
   raw->order_ = nextOrder_++;
   obj.components_.push_back(std::move(c));
   order_.push_back(raw);
+  if (raw->ticks_) updating_.push_back(raw);
+  if (raw->fixedTicks_) fixedUpdating_.push_back(raw);
   ComponentsChanged();
   if (batchDepth_ > 0)
     batchWake_.push_back(raw);
@@ -162,6 +172,7 @@ void Engine::Destroy(GameObject& obj) {
 void Engine::MarkDestroy(GameObject& obj) {
   if (obj.pendingDestroy_) return;
   obj.pendingDestroy_ = true;
+  ++objectsEpoch_;
   pendingRemove_.push_back(&obj);
   for (auto* ch : obj.transform_.children_) MarkDestroy(*ch);
 }
@@ -222,10 +233,16 @@ void Engine::RemoveObjectNow(GameObject& obj) {
   ++slot.generation;
   freeObjects_.push_back(obj.id_.index);
   --liveObjects_;
+  ++objectsEpoch_;
   // Purge pending starts of the dying components before freeing them.
   std::erase_if(pendingStart_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
   std::erase_if(batchWake_, [&](Component* p) { return std::find(comps.begin(), comps.end(), p) != comps.end(); });
-  std::erase_if(order_, [&](Component* p) { return p->owner_ == &obj; });
+  // Found by creation number rather than by asking every live component whose it is.
+  for (auto& c : obj.components_) {
+    EraseInOrder(order_, c.get());
+    if (c->ticks_) EraseInOrder(updating_, c.get());
+    if (c->fixedTicks_) EraseInOrder(fixedUpdating_, c.get());
+  }
   ComponentsChanged();
   dying.reset();
 }
@@ -252,6 +269,8 @@ void Engine::RemoveDestroyed() {
       std::erase(pendingStart_, c);
       std::erase(batchWake_, c);
       std::erase(order_, c);
+      if (c->ticks_) std::erase(updating_, c);
+      if (c->fixedTicks_) std::erase(fixedUpdating_, c);
       ComponentsChanged();
       auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -272,11 +291,21 @@ void Engine::RemoveDestroyed() {
 }
 
 std::vector<GameObject*> Engine::FindObjectsWithTags(const TagSet& all) const {
-  std::vector<GameObject*> out;
-  for (auto& s : objects_)
-    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tags().HasAll(all))
-      out.push_back(s.obj.get());
-  return out;
+  auto it = std::find_if(tagFound_.begin(), tagFound_.end(), [&](const TagFound& f) { return f.tags == all; });
+  if (it == tagFound_.end()) {
+    tagFound_.emplace_back();
+    it = std::prev(tagFound_.end());
+    it->tags = all;
+  }
+  if (it->objectsEpoch != objectsEpoch_ || it->findEpoch != findEpoch_) {
+    it->objectsEpoch = objectsEpoch_;
+    it->findEpoch = findEpoch_;
+    it->items.clear();
+    for (auto& s : objects_)
+      if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tags().HasAll(all))
+        it->items.push_back(s.obj.get());
+  }
+  return it->items;
 }
 
 std::vector<GameObject*> Engine::RootObjects() const {
@@ -401,21 +430,23 @@ void Engine::Frame(float unscaledDelta) {
   // 4. Physics steps.
   const FixedSteps plan =
       PlanFixedSteps(clock_.physicsAccumulator, clock_.deltaTime, clock_.fixedDeltaTime, clock_.maxStepsPerFrame);
+  // Over the components with calls of their own, in creation order; those added meanwhile
+  // wait for the next pass (nothing is removed while the frame runs).
   for (int step = 0; step < plan.steps; ++step) {
-    std::size_t n = order_.size();
+    std::size_t n = fixedUpdating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = order_[i];
-      if (c->fixedTicks_ && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+      Component* c = fixedUpdating_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (auto& h : hooks_.physicsStep) h(clock_.fixedDeltaTime);
   }
   clock_.physicsAccumulator = plan.accumulator;
   // 5. Per-frame calls.
   {
-    std::size_t n = order_.size();
+    std::size_t n = updating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = order_[i];
-      if (c->ticks_ && c->started_ && c->isActiveAndEnabled()) c->Update();
+      Component* c = updating_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->Update();
     }
   }
   // 6. Delayed calls, then tweens.

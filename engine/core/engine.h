@@ -4,6 +4,7 @@
 // Engine is one running game: everything process-wide hangs off it, so a
 // simulated app restart is simply a new Engine.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,15 @@ class GameObject;
 class Component;
 class Collider;
 struct Collision;
+
+// Systems and lookups by type are asked for many times a frame: by a number each type
+// draws once, not by hashing its name.
+std::size_t NextTypeSlot();
+template <class T>
+std::size_t TypeSlot() {
+  static const std::size_t slot = NextTypeSlot();
+  return slot;
+}
 
 struct SlotId {
   std::uint32_t index = UINT32_MAX;
@@ -196,6 +206,8 @@ class Component {
   bool pendingDestroy_ = false;
   // False when the type is known not to override them: the frame skips it.
   bool ticks_ = true, fixedTicks_ = true;
+  // The slot of the type it was made as (see Engine::As).
+  std::uint32_t typeSlot_ = UINT32_MAX;
 };
 
 class GameObject {
@@ -217,6 +229,7 @@ class GameObject {
   template <TagEnum E>
   void AddTag(E tag) {
     tags_.Add(tag);
+    ObjectsChanged();
   }
   template <TagEnum E>
   bool HasTag(E tag) const {
@@ -265,6 +278,9 @@ class GameObject {
   mutable bool activeCached_ = false;
   bool pendingDestroy_ = false;
   bool persistent_ = false;  // survives scene loads
+  void ObjectsChanged();
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
   SlotId id_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -381,6 +397,11 @@ class Engine {
   template <class T>
   void SetContext(std::shared_ptr<T> value);
 
+  // dynamic_cast<T*>(c), with whether the type c was made as is a T worked out once per pair
+  // of types: lookups by type test every component they pass, most of them not a T.
+  template <class T>
+  T* As(Component* c) const;
+
   // Delayed calls not bound to a component when owner is empty.
   std::uint64_t Schedule(std::function<void()> fn, float delaySeconds, SlotId owner = {});
   void CancelScheduled(std::uint64_t id);
@@ -416,6 +437,7 @@ class Engine {
   void MarkDestroy(GameObject& obj);
   void RemoveDestroyed();
   void RemoveObjectNow(GameObject& obj);
+  static void EraseInOrder(std::vector<Component*>& list, Component* c);
   void UnloadScene();
   void RunStarts();
   void RunDelayed();
@@ -430,6 +452,8 @@ class Engine {
   std::vector<ComponentSlot> comps_;
   std::vector<std::uint32_t> freeComps_;
   std::vector<Component*> order_;  // live components in creation order
+  // The same, only those whose type has its own Update, or FixedUpdate.
+  std::vector<Component*> updating_, fixedUpdating_;
   // FindComponents answers by type, valid while findEpoch_ is unchanged: any
   // component added or removed, any object's activity or parent changed.
   struct Found {
@@ -437,8 +461,24 @@ class Engine {
     std::vector<void*> items;
   };
   mutable std::vector<Found> found_;  // by TypeSlot
+  // isA_[TypeSlot<T>][type made as]: whether that type is a T, and for a T reached by a
+  // cross-cast (an interface) where its T part lies from its Component part.
+  struct Cast {
+    std::uint8_t known = 0;  // 0 not known yet, 1 a T, 2 not a T
+    std::ptrdiff_t offset = 0;
+  };
+  mutable std::vector<std::vector<Cast>> isA_;
   std::uint64_t findEpoch_ = 1;
   void ComponentsChanged() { ++findEpoch_; }
+  // FindObjectsWithTags answers, valid while objectsEpoch_ (objects made, marked for removal
+  // or removed, tags added) and findEpoch_ (activity) are unchanged.
+  struct TagFound {
+    TagSet tags;
+    std::uint64_t objectsEpoch = 0, findEpoch = 0;
+    std::vector<GameObject*> items;
+  };
+  mutable std::vector<TagFound> tagFound_;
+  std::uint64_t objectsEpoch_ = 1;
   template <class T>
   const std::vector<void*>& FoundOf() const;
   std::vector<Component*> pendingStart_;
@@ -485,15 +525,44 @@ T& GameObject::AddComponent(Args&&... args) {
   // so these are true only for types that declare their own.
   c->ticks_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
   c->fixedTicks_ = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+  c->typeSlot_ = static_cast<std::uint32_t>(TypeSlot<T>());
   engine_->RegisterComponent(*this, std::move(c));
   return ref;
+}
+
+template <class T>
+T* Engine::As(Component* c) const {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    if (!c) return nullptr;
+    const std::uint32_t made = c->typeSlot_;
+    if (made == UINT32_MAX) return dynamic_cast<T*>(c);
+    const std::size_t want = TypeSlot<T>();
+    if (want >= isA_.size()) isA_.resize(want + 1);
+    std::vector<Cast>& row = isA_[want];
+    if (made >= row.size()) row.resize(made + 1);
+    Cast& cast = row[made];
+    if (cast.known == 0) {
+      T* t = dynamic_cast<T*>(c);
+      cast.known = t ? 1 : 2;
+      if (t) cast.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+    }
+    if (cast.known == 2) return nullptr;
+    // A plain downcast where one is allowed; otherwise (an interface, a virtual base) the T
+    // part stands at the same place in every object made as this type.
+    if constexpr (requires(Component* p) { static_cast<T*>(p); })
+      return static_cast<T*>(c);
+    else
+      return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + cast.offset);
+  }
 }
 
 template <class T>
 T* GameObject::GetComponent() const {
   for (auto& c : components_)
     if (!c->pendingDestroy_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = engine_->As<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -502,7 +571,7 @@ std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
     if (!c->pendingDestroy_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = engine_->As<T>(c.get())) out.push_back(t);
   return out;
 }
 
@@ -518,13 +587,17 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
-    if (!includeInactive && !o.activeInHierarchy()) return;
-    for (auto* t : o.GetComponents<T>()) out.push_back(t);
-    for (auto* ch : o.transform_.children_) walk(*ch);
-  };
-  walk(*this);
+  CollectInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  for (auto& c : components_)
+    if (!c->pendingDestroy_)
+      if (auto* t = engine_->As<T>(c.get())) out.push_back(t);
+  for (auto* ch : transform_.children_) ch->CollectInChildren(out, includeInactive);
 }
 
 template <class T>
@@ -551,15 +624,6 @@ T* Engine::FindComponent() const {
   return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
-// Systems and lookups by type are asked for many times a frame: by a number each type
-// draws once, not by hashing its name.
-std::size_t NextTypeSlot();
-template <class T>
-std::size_t TypeSlot() {
-  static const std::size_t slot = NextTypeSlot();
-  return slot;
-}
-
 // Looked up every frame by systems (cameras, canvases); the answer only
 // changes when components come or go or objects change activity.
 template <class T>
@@ -572,7 +636,7 @@ const std::vector<void*>& Engine::FoundOf() const {
     found.items.clear();
     for (auto* c : order_)
       if (!c->pendingDestroy_ && c->gameObject().activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) found.items.push_back(t);
+        if (auto* t = As<T>(c)) found.items.push_back(t);
   }
   return found.items;
 }

@@ -143,6 +143,8 @@ GameObject::~GameObject() = default;
 
 ObjectHandle GameObject::handle() const { return ObjectHandle(engine_, id_); }
 
+void GameObject::ObjectsChanged() { ++engine_->objectsEpoch_; }
+
 bool GameObject::activeInHierarchy() const {
   if (activeEpoch_ == engine_->findEpoch_) return activeCached_;
   bool active = true;

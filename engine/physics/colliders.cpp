@@ -38,13 +38,14 @@ std::vector<Vec2> Hull(std::vector<Vec2> p) {
 Rigidbody* Collider::attachedRigidbody() const {
   for (Transform* t = &transform(); t; t = t->parent())
     for (auto& c : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
+      if (auto* rb = engine().As<Rigidbody>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
   return nullptr;
 }
 
 const std::vector<ColliderPart>& Collider::localParts() const {
   if (partsDirty_) {
     partsDirty_ = false;
+    ++partsVersion_;
     parts_.clear();
     BuildParts(parts_);
   }

@@ -99,6 +99,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   mutable std::vector<ColliderPart> parts_;
   mutable bool partsDirty_ = true;
+  mutable std::uint64_t partsVersion_ = 0;  // counts the rebuilds of parts_
   bool isTrigger_ = false;
   std::uint64_t serial_ = 0;  // the world's order of colliders
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,9 @@ constexpr float kWeldSq = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
 // creeping along (shrinking, turning with the world) stay in their proxy for
 // a number of steps instead of being reinserted every step.
 constexpr float kProxyMargin = 0.5f * kToBox2D;
+// Up to this many part-against-collider box tests a step, pairs are found by
+// testing every collider's box; beyond it the tree pays for its upkeep.
+constexpr std::size_t kDirectPairTests = 4096;
 
 b2Transform Identity() {
   b2Transform xf;
@@ -91,6 +95,11 @@ struct PhysicsWorld::Impl {
     Rigidbody* body = nullptr;
     bool warnedTransform = false;
     bool warnedLayer = false;
+    // What the world shape was last built from: the same world matrix (bit for bit) and the
+    // same local parts give the same shape.
+    bool shaped = false;
+    std::uint64_t shapedParts = 0;
+    Mat4 shapedWith{};
     // Pair finding, per step: the layer, whether it can start a pair (a
     // trigger or a body), and the query that last decided a pair with it.
     int layer = 0;
@@ -212,6 +221,9 @@ struct PhysicsWorld::Impl {
     const auto& local = c.localParts();
     if (local.empty()) return false;
     const Mat4 m = c.transform().localToWorld();
+    if (e.shaped && e.shapedParts == c.partsVersion_ && std::memcmp(m.m, e.shapedWith.m, sizeof m.m) == 0)
+      return true;
+    e.shaped = false;
     // Stretch of the local x and z axes in the world x-z plane.
     const float sx = std::hypot(m.m[0], m.m[2]), sz = std::hypot(m.m[8], m.m[10]);
     const float circleScale = std::max(sx, sz);
@@ -247,6 +259,9 @@ struct PhysicsWorld::Impl {
       return false;
     }
     e.aabb = box;
+    e.shaped = true;
+    e.shapedParts = c.partsVersion_;
+    e.shapedWith = m;
     return true;
   }
 
@@ -277,24 +292,30 @@ struct PhysicsWorld::Impl {
       e.collider = c;
       e.bodyKnown = false;
       e.live = c->isActiveAndEnabled() && UpdateShape(e, *c);
-      if (e.live) {
-        for (auto& part : e.parts) {
-          if (part.proxy != b2_nullNode && part.fat.Contains(part.box)) continue;
-          b2Vec2 moved = part.proxy == b2_nullNode ? b2Vec2_zero : part.box.GetCenter() - part.fat.GetCenter();
-          // Lead the way it is going, as Box2D's own proxies do.
-          part.fat.lowerBound = part.box.lowerBound - b2Vec2(kProxyMargin, kProxyMargin);
-          part.fat.upperBound = part.box.upperBound + b2Vec2(kProxyMargin, kProxyMargin);
-          (moved.x < 0 ? part.fat.lowerBound.x : part.fat.upperBound.x) += moved.x;
-          (moved.y < 0 ? part.fat.lowerBound.y : part.fat.upperBound.y) += moved.y;
-          if (part.proxy == b2_nullNode)
-            part.proxy = tree.CreateProxy(part.fat, &part);
-          else
-            tree.MoveProxy(part.proxy, part.fat, b2Vec2_zero);
-        }
-      } else {
-        DropProxies(e);
-      }
+      if (!e.live) DropProxies(e);
       ++i;
+    }
+  }
+
+  // Brings the tree's proxies of the live colliders up to their shapes; only
+  // steps that query the tree need it.
+  void SyncProxies() {
+    for (auto& up : colliders) {
+      Entry& e = *up;
+      if (!e.live) continue;
+      for (auto& part : e.parts) {
+        if (part.proxy != b2_nullNode && part.fat.Contains(part.box)) continue;
+        b2Vec2 moved = part.proxy == b2_nullNode ? b2Vec2_zero : part.box.GetCenter() - part.fat.GetCenter();
+        // Lead the way it is going, as Box2D's own proxies do.
+        part.fat.lowerBound = part.box.lowerBound - b2Vec2(kProxyMargin, kProxyMargin);
+        part.fat.upperBound = part.box.upperBound + b2Vec2(kProxyMargin, kProxyMargin);
+        (moved.x < 0 ? part.fat.lowerBound.x : part.fat.upperBound.x) += moved.x;
+        (moved.y < 0 ? part.fat.lowerBound.y : part.fat.upperBound.y) += moved.y;
+        if (part.proxy == b2_nullNode)
+          part.proxy = tree.CreateProxy(part.fat, &part);
+        else
+          tree.MoveProxy(part.proxy, part.fat, b2Vec2_zero);
+      }
     }
   }
 
@@ -310,27 +331,37 @@ struct PhysicsWorld::Impl {
     return trigger || ra || rb;
   }
 
-  // Part-against-part candidates from the tree, decided once per collider
-  // pair. A pair needs a trigger or a body on one side, so only such
-  // colliders query the tree (a field of plain pieces never queries itself),
-  // and a pair of two such is taken by the one with the lower serial. The
-  // layer mask is tested before any shape; a stamp marks the pairs a query
-  // has decided. The result is sorted, so the order of discovery is free.
+  // Part-against-part candidates, decided once per collider pair. A pair
+  // needs a trigger or a body on one side, so only such colliders look for
+  // others (a field of plain pieces never tests itself), and a pair of two
+  // such is taken by the one with the lower serial. The layer mask is tested
+  // before any shape; a stamp marks the pairs a search has decided. The
+  // candidates are every part whose box meets the searching part's: from the
+  // tree in a crowded world, else straight from each collider's box. The
+  // result is sorted, so the order of discovery is free.
   void FindPairs() {
     current.clear();
+    std::size_t searching = 0, live = 0;
     for (auto& up : colliders) {
       Entry& e = *up;
       if (!e.live) continue;
+      ++live;
       e.layer = LayerOf(e, *e.collider);
       e.active = e.collider->isTrigger() || BodyOf(e) != nullptr;
+      if (e.active && collisionMask[static_cast<std::size_t>(e.layer)]) searching += e.parts.size();
     }
+    if (searching == 0) return;
+    const bool useTree = searching * live > kDirectPairTests;
+    if (useTree) SyncProxies();
     struct Query {
       Impl* world;
       Entry* a;
       const WorldPart* part;
       std::uint64_t stamp;
       bool QueryCallback(std::int32_t id) {
-        auto* other = static_cast<const WorldPart*>(world->tree.GetUserData(id));
+        return Candidate(static_cast<const WorldPart*>(world->tree.GetUserData(id)));
+      }
+      bool Candidate(const WorldPart* other) {
         auto* b = static_cast<Entry*>(other->owner);
         if (b == a || !b->live || b->decidedBy == stamp) return true;
         if (!(world->collisionMask[static_cast<std::size_t>(a->layer)] & LayerBit(b->layer)) ||
@@ -365,7 +396,14 @@ struct PhysicsWorld::Impl {
       q.stamp = ++queryStamp;
       for (auto& part : e.parts) {
         q.part = &part;
-        tree.Query(&q, part.box);
+        if (useTree) {
+          tree.Query(&q, part.box);
+          continue;
+        }
+        for (auto& other : colliders) {
+          if (!other->live || other.get() == &e || !b2TestOverlap(part.box, other->aabb)) continue;
+          for (const WorldPart& op : other->parts) q.Candidate(&op);
+        }
       }
     }
     std::sort(current.begin(), current.end(),

@@ -282,6 +282,37 @@ TEST(Tags, SearchSkipsInactiveAndDestroyed) {
   EXPECT_FALSE(a.HasTag(Tag::Unbreakable));
 }
 
+// The same search asked again between changes sees each of them.
+TEST(Tags, SearchFollowsEveryChange) {
+  Engine e;
+  auto names = [&] {
+    std::string out;
+    for (GameObject* o : e.FindObjectsWithTag(Tag::KillBall)) out += o->name();
+    return out;
+  };
+  GameObject& parent = e.CreateObject("p");
+  GameObject& a = e.CreateObject("a", &parent.transform());
+  a.AddTag(Tag::KillBall);
+  EXPECT_EQ(names(), "a");
+  GameObject& b = e.CreateObject("b");
+  EXPECT_EQ(names(), "a");
+  b.AddTag(Tag::KillBall);
+  EXPECT_EQ(names(), "ab");
+  parent.SetActive(false);
+  EXPECT_EQ(names(), "b");
+  parent.SetActive(true);
+  EXPECT_EQ(names(), "ab");
+  e.Destroy(b);
+  EXPECT_EQ(names(), "a");
+  e.Frame(0.016f);
+  GameObject& c = e.CreateObject("c");  // takes b's slot
+  c.AddTag(Tag::KillBall);
+  EXPECT_EQ(names(), "ac");
+  EXPECT_EQ(e.FindObjectsWithTags(eng::TagSet{Tag::KillBall, Tag::Unbreakable}).size(), 0u);
+  a.AddTag(Tag::Unbreakable);
+  EXPECT_EQ(e.FindObjectsWithTags(eng::TagSet{Tag::KillBall, Tag::Unbreakable}).size(), 1u);
+}
+
 struct OnDestroyedMessage {
   virtual ~OnDestroyedMessage() = default;
   virtual void OnDestroyed() = 0;

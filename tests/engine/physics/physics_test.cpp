@@ -268,6 +268,61 @@ TEST(PhysicsEnter, ObjectCreatedOverlappingEntersOnTheNextStep) {
   EXPECT_EQ(a.Take(), (Events{"T<Spawn", "Spawn<T"}));
 }
 
+// Nothing moves, only the shapes change: the world shape is built anew all the same.
+TEST(PhysicsShapes, ReshapedWhereItStandsMeetsWithItsNewShape) {
+  Arena a;
+  GameObject& t = a.Circle("T", {0, 0, 0}, 0.5f, true);
+  GameObject& box = a.engine.CreateObject("Box");
+  box.transform().SetPosition({2, 0, 0});
+  box.AddComponent<Recorder>(a.events);
+  auto& boxShape = box.AddComponent<BoxCollider>(eng::Vec2{1, 1});  // its near side at 1.5
+  a.Step(2);
+  EXPECT_TRUE(a.Take().empty());
+  t.GetComponent<CircleCollider>()->SetRadius(1.2f);  // still short of it
+  a.Step();
+  EXPECT_TRUE(a.Take().empty());
+  boxShape.SetSize({2, 2});  // its near side comes to 1
+  a.Step();
+  EXPECT_EQ(a.Take(), (Events{"T<Box", "Box<T"}));
+  boxShape.SetSize({1, 1});
+  a.Step();
+  EXPECT_EQ(a.world.touchingPairCount(), 0u);
+}
+
+// Pairs in a crowded world come from the tree, in a sparse one from every
+// collider's box: the same pairs either way, also once a world is crowded again
+// after its shapes moved while the tree was not kept up.
+TEST(PhysicsEnter, CrowdedAndSparseWorldsFindTheSamePairs) {
+  Arena a;
+  std::vector<GameObject*> row;
+  for (int i = 0; i < 80; ++i)
+    row.push_back(&a.Circle("T" + std::to_string(i), {1.5f * static_cast<float>(i), 0, 0}, 1, true));
+  // Radius 1 each: circles closer than 2 overlap.
+  auto expected = [&] {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < row.size(); ++i)
+      for (std::size_t j = i + 1; j < row.size(); ++j)
+        if (row[i]->activeSelf() && row[j]->activeSelf() &&
+            (row[i]->transform().position() - row[j]->transform().position()).Length() < 2)
+          ++n;
+    return n;
+  };
+  a.Step();
+  EXPECT_EQ(a.world.touchingPairCount(), 79u);
+  // The last ten stay and move (the colliders met by the others' searches), the rest come back.
+  for (std::size_t i = 0; i < 70; ++i) row[i]->SetActive(false);
+  a.Step();
+  EXPECT_EQ(a.world.touchingPairCount(), 9u);
+  for (std::size_t i = 70; i < row.size(); ++i)
+    row[i]->transform().SetPosition({3.0f * static_cast<float>(i - 70), 0, 0});
+  a.Step();
+  EXPECT_EQ(a.world.touchingPairCount(), 0u);
+  for (std::size_t i = 0; i < 70; ++i) row[i]->SetActive(true);
+  a.Step();
+  EXPECT_EQ(a.world.touchingPairCount(), expected());
+  EXPECT_GT(expected(), 79u);
+}
+
 TEST(PhysicsBodies, VelocityMovesInXZAndKeepsHeight) {
   Arena a;
   GameObject& ball = a.Circle("Ball", {1, 2, 1}, 0.5f);
