@@ -200,17 +200,22 @@ void Engine::RemoveObjectNow(GameObject& obj) {
   // Children first, so a parent outlives the callbacks of its children.
   auto children = obj.transform_.children_;
   for (auto* ch : children) RemoveObjectNow(*ch);
+  // A component added by these callbacks goes through them too: every one
+  // must leave its slot below, or the slot would outlive it.
   std::vector<Component*> comps;
-  for (auto& c : obj.components_) comps.push_back(c.get());
-  for (auto* c : comps) {
-    if (c->inEnabledState_) {
-      c->inEnabledState_ = false;
-      c->OnDisable();
+  while (comps.size() < obj.components_.size()) {
+    const std::size_t from = comps.size();
+    for (std::size_t i = from; i < obj.components_.size(); ++i) comps.push_back(obj.components_[i].get());
+    for (std::size_t i = from; i < comps.size(); ++i) {
+      if (comps[i]->inEnabledState_) {
+        comps[i]->inEnabledState_ = false;
+        comps[i]->OnDisable();
+      }
     }
-  }
-  for (auto* c : comps) {
-    if (c->awoken_) c->OnDestroy();
-    c->pendingDestroy_ = true;
+    for (std::size_t i = from; i < comps.size(); ++i) {
+      if (comps[i]->awoken_) comps[i]->OnDestroy();
+      comps[i]->pendingDestroy_ = true;
+    }
   }
   ComponentsChanged();
   if (obj.transform_.parent_) std::erase(obj.transform_.parent_->transform_.children_, &obj);

@@ -153,6 +153,37 @@ TEST(Handles, ReadEmptyAfterDestructionAndSlotReuse) {
   EXPECT_FALSE(ref);
 }
 
+// A component added to an object while it is being removed (from its own
+// OnDisable or OnDestroy) must go with it, not stay reachable by its slot.
+TEST(Handles, ComponentsAddedWhileTheirObjectIsRemovedGoWithIt) {
+  struct C : eng::Component {};
+  struct AddsOnTheWayOut : eng::Component {
+    bool inDisable = false;
+    std::vector<eng::Ref<C>>* added = nullptr;
+    void OnDisable() override {
+      if (inDisable) added->push_back(eng::RefOf(gameObject().AddComponent<C>()));
+    }
+    void OnDestroy() override {
+      if (!inDisable) added->push_back(eng::RefOf(gameObject().AddComponent<C>()));
+    }
+  };
+  for (bool inDisable : {true, false}) {
+    SCOPED_TRACE(inDisable ? "added in OnDisable" : "added in OnDestroy");
+    std::vector<eng::Ref<C>> added;
+    Engine e;
+    GameObject& a = e.CreateObject("a");
+    auto& adds = a.AddComponent<AddsOnTheWayOut>();
+    adds.inDisable = inDisable;
+    adds.added = &added;
+    e.Destroy(a);
+    e.Frame(kDt);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_FALSE(added[0]);
+    EXPECT_TRUE(e.FindComponents<C>().empty());
+    e.Frame(kDt);
+  }
+}
+
 TEST(Handles, DestroyingAParentTakesItsChildren) {
   Engine e;
   GameObject& p = e.CreateObject("p");
