@@ -230,13 +230,14 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
 }
 
 // Backward along the way: the cells (and stopped balls) from which the rest
-// can still be done, worked out in place of the way's reach.
+// can still be done, worked out in place of the way's reach. From step 2 on:
+// step 1 is where the field stands, and no one asks which of its cells are good.
 Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
   Reached good(std::move(way.reach));
   if (stops.layers() == 1) {
     // No ball to stop: a mask a step.
     CellWords g = good[way.last][0];
-    for (int k = way.last - 1; k >= 1; --k) {
+    for (int k = way.last - 1; k >= 2; --k) {
       CellWords& here = good[k][0];
       g = here & Undilate(g, Free(fc, k + 1, way.margin), StepsAt(k, way.move, fingerDown));
       here = g;
@@ -244,7 +245,7 @@ Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerD
     return good;
   }
   const std::size_t layers = stops.layers();
-  for (int k = way.last - 1; k >= 1; --k) {
+  for (int k = way.last - 1; k >= 2; --k) {
     const CellWords f = Free(fc, k + 1, way.margin);
     const Stops::AtStep cover = stops.At(k + 1);
     for (std::size_t have = 0; have < layers; ++have) {
