@@ -219,23 +219,29 @@ bool SlideRepeats(const ArmTrack& a) {
 
 std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first) {
   std::vector<Polar> path;
-  path.reserve(static_cast<std::size_t>(std::max(0, steps - first)));
+  AppendArmPath(a, steps, first, path);
+  return path;
+}
+
+void AppendArmPath(const ArmTrack& a, int steps, int first, std::vector<Polar>& path) {
+  const std::size_t from = path.size();
+  path.reserve(from + static_cast<std::size_t>(std::max(0, steps - first)));
   if (!a.slides) {
-    path.resize(static_cast<std::size_t>(std::max(0, steps - first)));
-    for (int k = first; k < steps; ++k) path[static_cast<std::size_t>(k - first)] = Turned(a, k * kStep);
-    return path;
+    path.resize(from + static_cast<std::size_t>(std::max(0, steps - first)));
+    for (int k = first; k < steps; ++k) path[from + static_cast<std::size_t>(k - first)] = Turned(a, k * kStep);
+    return;
   }
   // The slide's fit and the envelope do not depend on the time ahead: once for the path.
   const std::optional<Stretch> stretch = FitStretch(a);
   std::optional<Polar> everywhere;
-  // A few steps are looked up in the samples themselves.
-  std::vector<double> times;
-  if (steps - first > 8) {
-    times.reserve(a.history.size());
+  // A few steps are looked up in the samples themselves. The room for the
+  // samples' times and the moved outline is kept from path to path.
+  thread_local std::vector<double> times;
+  thread_local std::vector<eng::Vec2> moved;
+  times.clear();
+  if (steps - first > 8)
     for (const ArmSample& s : a.history) times.push_back(s.t);
-  }
   std::size_t hint = times.size();
-  std::vector<eng::Vec2> moved;
   for (int k = first; k < steps; ++k) {
     const double ahead = k * kStep;
     if (auto p = Mirrored(a, ahead, times, hint)) {
@@ -247,7 +253,6 @@ std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first) {
       path.push_back(*everywhere);
     }
   }
-  return path;
 }
 
 eng::Vec2 CentreAt(const ArmTrack& a, double ahead) {
