@@ -1,6 +1,7 @@
 #include "autoplay/arm_paths.h"
 
 #include <cmath>
+#include <utility>
 
 namespace rf::autoplay {
 
@@ -31,6 +32,11 @@ const std::vector<Polar>& ArmPaths::Path(std::size_t i, const ArmTrack& a, int s
   return k.path;
 }
 
-std::vector<Polar> ArmPaths::Of(std::size_t i, const ArmTrack& a, int steps) { return Path(i, a, steps); }
+std::vector<Polar> ArmPaths::Of(std::size_t i, const ArmTrack& a, int steps) {
+  const std::vector<Polar>& path = Path(i, a, steps);
+  // A path that does not carry over is handed over whole, not copied.
+  if (!kept_[i].repeats) return std::move(kept_[i].path);
+  return path;
+}
 
 }  // namespace rf::autoplay
