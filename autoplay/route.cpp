@@ -1,6 +1,7 @@
 #include "autoplay/route.h"
 
 #include <array>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -36,6 +37,20 @@ class Reached {
 
 // The two searches' space: the best way so far and the one being tried.
 thread_local std::vector<CellWords> bestStore, triedStore;
+
+// A way with no ball to stop as the last search at its margin and speed
+// found it, and the free cells it went through. From where a way now comes
+// to the cells that one reached a step later, it goes on as that one did for
+// as long as the free cells are those it went through: the plan a frame on
+// takes it over rather than spreading again.
+struct EarlierWay {
+  int move = 0;
+  std::size_t margin = 0;
+  int last = 0;                 // the last step it got to
+  std::vector<CellWords> cells;  // reached, steps 0 to last
+  std::vector<CellWords> free;   // steps 0 to last
+};
+thread_local std::array<EarlierWay, 6> earlierWays;
 
 // The free cells at step k with margin m.
 CellWords Free(const Forecast& fc, int k, std::size_t m) {
@@ -162,7 +177,7 @@ struct Way {
 // The cells reached at each step with margin m at `move` cells a step, up to
 // step `T`, into `reach`; the last step reached.
 int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown,
-          int T, Reached& reach) {
+          int T, Reached& reach, EarlierWay& earlier) {
   // Only the first stops.layers() of a step's layers are ever set.
   const std::size_t layers = stops.layers();
   for (std::size_t l = 0; l < layers; ++l) reach[1][l] = {};
@@ -172,11 +187,35 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
   if (layers == 1) {
     // No ball to stop: a mask a step.
     CellWords x = reach[1][0];
+    bool takenOver = earlier.move != move || earlier.margin != m;
     for (int k = last; k >= 1 && k < T; ++k) {
       x = Dilate(x, Free(fc, k + 1, m), StepsAt(k, move, fingerDown));
       if (x.None()) break;
       reach[k + 1][0] = x;
       last = k + 1;
+      // The earlier way reached these cells a step later: from here on it
+      // went as this one goes (from step 2 on every step moves `move`
+      // cells), for as long as the free cells are those it went through.
+      const auto at = [](int step) { return static_cast<std::size_t>(step); };
+      if (!takenOver && last + 1 <= earlier.last && earlier.cells[at(last + 1)] == x) {
+        takenOver = true;
+        while (last < T && last + 2 <= earlier.last && Free(fc, last + 1, m) == earlier.free[at(last + 2)]) {
+          reach[last + 1][0] = earlier.cells[at(last + 2)];
+          ++last;
+        }
+        x = reach[last][0];
+        k = last - 1;
+      }
+    }
+    // Kept for the next plan.
+    earlier.move = move;
+    earlier.margin = m;
+    earlier.last = last;
+    earlier.cells.resize(static_cast<std::size_t>(last) + 1);
+    earlier.free.resize(static_cast<std::size_t>(last) + 1);
+    for (int k = 1; k <= last; ++k) {
+      earlier.cells[static_cast<std::size_t>(k)] = reach[k][0];
+      earlier.free[static_cast<std::size_t>(k)] = Free(fc, k, m);
     }
     return last;
   }
@@ -215,9 +254,11 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
   Way best;
   best.reach = Reached(bestStore, T + 1, stops.layers());
   const int furthest = stops.Furthest(T);
+  static_assert(std::size(tiers) == std::tuple_size_v<decltype(earlierWays)>);
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
-    const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach);
+    const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach,
+                           earlierWays[static_cast<std::size_t>(&tier - tiers)]);
     if (last > best.last) {
       best.last = last;
       best.margin = tier.margin;
