@@ -43,14 +43,28 @@ thread_local std::vector<CellWords> bestStore, triedStore;
 // to the cells that one reached a step later, it goes on as that one did for
 // as long as the free cells are those it went through: the plan a frame on
 // takes it over rather than spreading again.
+// The same goes for the cells still good, worked out back from the way's end.
 struct EarlierWay {
+  bool kept = false;  // worked out at this plan
   int move = 0;
   std::size_t margin = 0;
-  int last = 0;                 // the last step it got to
+  int last = 0;                  // the last step it got to
   std::vector<CellWords> cells;  // reached, steps 0 to last
   std::vector<CellWords> free;   // steps 0 to last
+  int goodFrom = 0;              // the step the good cells were worked out back from; 0 for none
+  std::vector<CellWords> good;   // steps 2 to goodFrom
 };
-thread_local std::array<EarlierWay, 6> earlierWays;
+// A plan reads the ways the last plan at each margin and speed kept, and keeps its own.
+struct EarlierWays {
+  EarlierWay before, now;
+};
+thread_local std::array<EarlierWays, 6> earlierWays;
+
+// The steps at which a way went as an earlier way had, a step later, over
+// the same free cells: from `from`, where it came to the same cells, to `to`.
+struct TakenOver {
+  int from = 0, to = -1;
+};
 
 // The free cells at step k with margin m.
 CellWords Free(const Forecast& fc, int k, std::size_t m) {
@@ -172,12 +186,14 @@ struct Way {
   int last = -1;              // the last step it gets to
   std::size_t margin = 0;
   int move = 1;  // cells a step
+  EarlierWays* earlier = nullptr;  // of its margin and speed
+  TakenOver took;
 };
 
 // The cells reached at each step with margin m at `move` cells a step, up to
 // step `T`, into `reach`; the last step reached.
 int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown,
-          int T, Reached& reach, EarlierWay& earlier) {
+          int T, Reached& reach, EarlierWays& ways, TakenOver& took) {
   // Only the first stops.layers() of a step's layers are ever set.
   const std::size_t layers = stops.layers();
   for (std::size_t l = 0; l < layers; ++l) reach[1][l] = {};
@@ -186,8 +202,10 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
   int last = reach[1][stops.start()].None() ? 0 : 1;
   if (layers == 1) {
     // No ball to stop: a mask a step.
+    const EarlierWay& earlier = ways.before;
+    took = {};
     CellWords x = reach[1][0];
-    bool takenOver = earlier.move != move || earlier.margin != m;
+    bool takenOver = !earlier.kept || earlier.move != move || earlier.margin != m;
     for (int k = last; k >= 1 && k < T; ++k) {
       x = Dilate(x, Free(fc, k + 1, m), StepsAt(k, move, fingerDown));
       if (x.None()) break;
@@ -199,23 +217,28 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
       const auto at = [](int step) { return static_cast<std::size_t>(step); };
       if (!takenOver && last + 1 <= earlier.last && earlier.cells[at(last + 1)] == x) {
         takenOver = true;
+        took.from = last;
         while (last < T && last + 2 <= earlier.last && Free(fc, last + 1, m) == earlier.free[at(last + 2)]) {
           reach[last + 1][0] = earlier.cells[at(last + 2)];
           ++last;
         }
+        took.to = last;
         x = reach[last][0];
         k = last - 1;
       }
     }
     // Kept for the next plan.
-    earlier.move = move;
-    earlier.margin = m;
-    earlier.last = last;
-    earlier.cells.resize(static_cast<std::size_t>(last) + 1);
-    earlier.free.resize(static_cast<std::size_t>(last) + 1);
+    EarlierWay& now = ways.now;
+    now.kept = true;
+    now.move = move;
+    now.margin = m;
+    now.last = last;
+    now.goodFrom = 0;
+    now.cells.resize(static_cast<std::size_t>(last) + 1);
+    now.free.resize(static_cast<std::size_t>(last) + 1);
     for (int k = 1; k <= last; ++k) {
-      earlier.cells[static_cast<std::size_t>(k)] = reach[k][0];
-      earlier.free[static_cast<std::size_t>(k)] = Free(fc, k, m);
+      now.cells[static_cast<std::size_t>(k)] = reach[k][0];
+      now.free[static_cast<std::size_t>(k)] = Free(fc, k, m);
     }
     return last;
   }
@@ -255,14 +278,23 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
   best.reach = Reached(bestStore, T + 1, stops.layers());
   const int furthest = stops.Furthest(T);
   static_assert(std::size(tiers) == std::tuple_size_v<decltype(earlierWays)>);
+  // What the last plan kept is what this one reads.
+  for (EarlierWays& e : earlierWays)
+    if (e.now.kept) {
+      std::swap(e.before, e.now);
+      e.now.kept = false;
+    }
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
-    const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach,
-                           earlierWays[static_cast<std::size_t>(&tier - tiers)]);
+    EarlierWays& earlier = earlierWays[static_cast<std::size_t>(&tier - tiers)];
+    TakenOver took;
+    const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach, earlier, took);
     if (last > best.last) {
       best.last = last;
       best.margin = tier.margin;
       best.move = move;
+      best.earlier = &earlier;
+      best.took = took;
       std::swap(best.reach, reach);
     }
     if (last >= furthest) break;
@@ -277,12 +309,29 @@ Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerD
   Reached good(std::move(way.reach));
   if (stops.layers() == 1) {
     // No ball to stop: a mask a step.
+    const EarlierWay& before = way.earlier->before;
+    const auto at = [](int step) { return static_cast<std::size_t>(step); };
+    bool takenOver = way.took.to < way.took.from || before.goodFrom == 0;
     CellWords g = good[way.last][0];
     for (int k = way.last - 1; k >= 2; --k) {
       CellWords& here = good[k][0];
       g = here & Undilate(g, Free(fc, k + 1, way.margin), StepsAt(k, way.move, fingerDown));
       here = g;
+      // Where the way went as the earlier one and the cells still good are
+      // the same, those before them are the same down to where it did.
+      if (!takenOver && k <= way.took.to && k > way.took.from && k + 1 <= before.goodFrom &&
+          g == before.good[at(k + 1)]) {
+        takenOver = true;
+        for (--k; k >= way.took.from; --k) good[k][0] = before.good[at(k + 1)];
+        ++k;
+        g = good[k][0];
+      }
     }
+    // Kept for the next plan.
+    EarlierWay& now = way.earlier->now;
+    now.goodFrom = way.last;
+    now.good.resize(at(way.last) + 1);
+    for (int k = 2; k <= way.last; ++k) now.good[at(k)] = good[k][0];
     return good;
   }
   const std::size_t layers = stops.layers();

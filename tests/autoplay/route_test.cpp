@@ -59,6 +59,14 @@ TEST(Route, AWayTakenOverIsTheWayFoundAfresh) {
        [](int, int planned) { return planned; }},
       {"the horizon grows and shrinks", 150, [](int, int t, std::size_t m) { return Gap(t, m); },
        [](int frame, int h) { return h + (frame % 3 - 1) * 20; }, [](int, int planned) { return planned; }},
+      {"a room whose way out shows past the last plan's end", 20,
+       [](int, int t, std::size_t) {
+         if (t >= 25) return Cells(108, 3);
+         Mask room = Cells(70, 41);
+         if (t == 22) room &= ~Cells(85, 11);
+         return room;
+       },
+       [](int, int h) { return h; }, [](int, int planned) { return planned; }},
       {"the field does not go where the plan took it", 200, [](int, int t, std::size_t m) { return Gap(t, m); },
        [](int, int h) { return h; }, [](int frame, int planned) { return frame % 4 == 2 ? WrapBin(planned + 3) : planned; }},
   };
