@@ -422,9 +422,13 @@ int HuntCell(const Perception& seen, const Sight& sight, const Forecast& fc, int
 // How many cells either side of c are in `set` too, up to 12.
 int Clearance(const Mask& set, int c) {
   int clear = 0;
-  while (clear < 12 && set.test(static_cast<std::size_t>(WrapBin(c + clear + 1))) &&
-         set.test(static_cast<std::size_t>(WrapBin(c - clear - 1))))
+  // The cells looked at lie within a turn of c: a wrap is an add or a subtract.
+  int up = c + 1 < kBins ? c + 1 : c + 1 - kBins, down = c - 1 >= 0 ? c - 1 : c - 1 + kBins;
+  while (clear < 12 && set[static_cast<std::size_t>(up)] && set[static_cast<std::size_t>(down)]) {
     ++clear;
+    up = up + 1 < kBins ? up + 1 : 0;
+    down = down > 0 ? down - 1 : kBins - 1;
+  }
   return clear;
 }
 
@@ -433,7 +437,7 @@ int PickGoal(const Mask& goalSet, int startBin) {
   int goal = -1;
   int bestScore = std::numeric_limits<int>::max();
   for (int c = 0; c < kBins; ++c) {
-    if (!goalSet.test(static_cast<std::size_t>(c))) continue;
+    if (!goalSet[static_cast<std::size_t>(c)]) continue;
     int score = BinDistance(c, startBin) - 2 * Clearance(goalSet, c);
     if (score < bestScore) {
       bestScore = score;
@@ -447,7 +451,7 @@ int PickGoal(const Mask& goalSet, int startBin) {
 int PickTarget(const Mask& next, int goal, int startBin) {
   int target = -1, targetDist = std::numeric_limits<int>::max();
   for (int c = 0; c < kBins; ++c) {
-    if (!next.test(static_cast<std::size_t>(c))) continue;
+    if (!next[static_cast<std::size_t>(c)]) continue;
     int d = BinDistance(c, goal);
     int fromHere = BinDistance(c, startBin);
     if (d < targetDist || (d == targetDist && fromHere < BinDistance(target, startBin))) {
