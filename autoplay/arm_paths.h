@@ -15,6 +15,8 @@ class ArmPaths {
  public:
   // Arm `i`'s shape at each of the coming `steps` steps, from the last look on.
   std::vector<Polar> Of(std::size_t i, const ArmTrack& a, int steps);
+  // As Of, but kept here: good until the next call for arm `i` or Forget.
+  const std::vector<Polar>& Path(std::size_t i, const ArmTrack& a, int steps);
   void Forget() { kept_ = {}; }
 
  private:

@@ -114,8 +114,9 @@ std::optional<Stretch> FitStretch(const ArmTrack& a) {
   return f;
 }
 
-// `moved` is room for the outline moved along.
-Polar AlongStretch(const ArmTrack& a, const Stretch& f, double ahead, std::vector<eng::Vec2>& moved) {
+// Where the outline is along the stretch `ahead` seconds on; `moved` is room
+// for the outline moved along.
+Polar StretchShape(const ArmTrack& a, const Stretch& f, double ahead, std::vector<eng::Vec2>& moved) {
   double u = std::fmod(f.tau + ahead, 2.0 * f.leg);
   if (u > f.leg) u = 2.0 * f.leg - u;
   const double at = f.amp * (1.0 - std::cos(f.w * u)) * 0.5;
@@ -123,14 +124,34 @@ Polar AlongStretch(const ArmTrack& a, const Stretch& f, double ahead, std::vecto
   moved.resize(a.outline.size());
   for (std::size_t i = 0; i < moved.size(); ++i)
     moved[i] = {a.outline[i].x + f.d.x * k, a.outline[i].y + f.d.y * k};
-  Polar p = OfPolygon(moved);
-  // Less sure the further ahead and the earlier in the stretch.
+  return OfPolygon(moved);
+}
+
+// Less sure the further ahead and the earlier in the stretch.
+void WidenForStretch(Polar& p, const Stretch& f, double ahead) {
   const float spread = static_cast<float>(2.0 + 12.0 * ahead / std::max(0.25, f.tau));
   p.a0 -= spread;
   p.a1 += spread;
   p.r0 -= 0.2f;
   p.r1 += 0.2f;
-  return p;
+}
+
+// The stretch's shapes from step `first` to `steps` - 1, added to `path`. The
+// outline moves little in a step, far less than the widening allows for: it
+// is worked out at every other step, and a step between two such takes both.
+void AlongStretch(const ArmTrack& a, const Stretch& f, int first, int steps, std::vector<eng::Vec2>& moved,
+                  std::vector<Polar>& path) {
+  const std::size_t from = path.size();
+  for (int k = first; k < steps; ++k) {
+    const bool between = (k - first) % 2 == 1 && k + 1 < steps;
+    path.push_back(between ? Polar{} : StretchShape(a, f, k * kStep, moved));
+  }
+  for (std::size_t j = from + 1; j + 1 < path.size(); j += 2) {
+    Polar both = path[j - 1];
+    Merge(both, path[j + 1]);
+    path[j] = both;
+  }
+  for (int k = first; k < steps; ++k) WidenForStretch(path[from + static_cast<std::size_t>(k - first)], f, k * kStep);
 }
 
 // Not yet sure of the rhythm: everywhere it has been seen.
@@ -219,35 +240,42 @@ bool SlideRepeats(const ArmTrack& a) {
 
 std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first) {
   std::vector<Polar> path;
-  path.reserve(static_cast<std::size_t>(std::max(0, steps - first)));
+  AppendArmPath(a, steps, first, path);
+  return path;
+}
+
+void AppendArmPath(const ArmTrack& a, int steps, int first, std::vector<Polar>& path) {
+  const std::size_t from = path.size();
+  path.reserve(from + static_cast<std::size_t>(std::max(0, steps - first)));
   if (!a.slides) {
-    path.resize(static_cast<std::size_t>(std::max(0, steps - first)));
-    for (int k = first; k < steps; ++k) path[static_cast<std::size_t>(k - first)] = Turned(a, k * kStep);
-    return path;
+    path.resize(from + static_cast<std::size_t>(std::max(0, steps - first)));
+    for (int k = first; k < steps; ++k) path[from + static_cast<std::size_t>(k - first)] = Turned(a, k * kStep);
+    return;
   }
   // The slide's fit and the envelope do not depend on the time ahead: once for the path.
-  const std::optional<Stretch> stretch = FitStretch(a);
+  // The room for the moved outline and the samples' times is kept from path to path.
+  thread_local std::vector<eng::Vec2> moved;
+  thread_local std::vector<double> times;
+  if (const std::optional<Stretch> stretch = FitStretch(a)) {
+    // On the first stretch there is no rhythm yet to mirror.
+    AlongStretch(a, *stretch, first, steps, moved, path);
+    return;
+  }
   std::optional<Polar> everywhere;
   // A few steps are looked up in the samples themselves.
-  std::vector<double> times;
-  if (steps - first > 8) {
-    times.reserve(a.history.size());
+  times.clear();
+  if (steps - first > 8)
     for (const ArmSample& s : a.history) times.push_back(s.t);
-  }
   std::size_t hint = times.size();
-  std::vector<eng::Vec2> moved;
   for (int k = first; k < steps; ++k) {
     const double ahead = k * kStep;
     if (auto p = Mirrored(a, ahead, times, hint)) {
       path.push_back(*p);
-    } else if (stretch) {
-      path.push_back(AlongStretch(a, *stretch, ahead, moved));
     } else {
       if (!everywhere) everywhere = Everywhere(a);
       path.push_back(*everywhere);
     }
   }
-  return path;
 }
 
 eng::Vec2 CentreAt(const ArmTrack& a, double ahead) {

@@ -16,6 +16,8 @@ inline constexpr int kMaxHorizon = 300;      // steps looked ahead at most
 // An arm's shape at each of the coming steps from `first` to `steps` - 1,
 // counted from the last look.
 std::vector<Polar> ArmPath(const ArmTrack& a, int steps, int first = 0);
+// As ArmPath, added to the end of `path`.
+void AppendArmPath(const ArmTrack& a, int steps, int first, std::vector<Polar>& path);
 // Whether the arm slides back and forth in a rhythm that its path follows
 // all the way: the path is then the same from look to look, only shifted.
 bool SlideRepeats(const ArmTrack& a);

@@ -1,6 +1,7 @@
 #include "autoplay/route.h"
 
 #include <array>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -36,6 +37,34 @@ class Reached {
 
 // The two searches' space: the best way so far and the one being tried.
 thread_local std::vector<CellWords> bestStore, triedStore;
+
+// A way with no ball to stop as the last search at its margin and speed
+// found it, and the free cells it went through. From where a way now comes
+// to the cells that one reached a step later, it goes on as that one did for
+// as long as the free cells are those it went through: the plan a frame on
+// takes it over rather than spreading again.
+// The same goes for the cells still good, worked out back from the way's end.
+struct EarlierWay {
+  bool kept = false;  // worked out at this plan
+  int move = 0;
+  std::size_t margin = 0;
+  int last = 0;                  // the last step it got to
+  std::vector<CellWords> cells;  // reached, steps 0 to last
+  std::vector<CellWords> free;   // steps 0 to last
+  int goodFrom = 0;              // the step the good cells were worked out back from; 0 for none
+  std::vector<CellWords> good;   // steps 2 to goodFrom
+};
+// A plan reads the ways the last plan at each margin and speed kept, and keeps its own.
+struct EarlierWays {
+  EarlierWay before, now;
+};
+thread_local std::array<EarlierWays, 6> earlierWays;
+
+// The steps at which a way went as an earlier way had, a step later, over
+// the same free cells: from `from`, where it came to the same cells, to `to`.
+struct TakenOver {
+  int from = 0, to = -1;
+};
 
 // The free cells at step k with margin m.
 CellWords Free(const Forecast& fc, int k, std::size_t m) {
@@ -157,12 +186,14 @@ struct Way {
   int last = -1;              // the last step it gets to
   std::size_t margin = 0;
   int move = 1;  // cells a step
+  EarlierWays* earlier = nullptr;  // of its margin and speed
+  TakenOver took;
 };
 
 // The cells reached at each step with margin m at `move` cells a step, up to
 // step `T`, into `reach`; the last step reached.
 int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, int move, bool fingerDown,
-          int T, Reached& reach) {
+          int T, Reached& reach, EarlierWays& ways, TakenOver& took) {
   // Only the first stops.layers() of a step's layers are ever set.
   const std::size_t layers = stops.layers();
   for (std::size_t l = 0; l < layers; ++l) reach[1][l] = {};
@@ -171,12 +202,43 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
   int last = reach[1][stops.start()].None() ? 0 : 1;
   if (layers == 1) {
     // No ball to stop: a mask a step.
+    const EarlierWay& earlier = ways.before;
+    took = {};
     CellWords x = reach[1][0];
+    bool takenOver = !earlier.kept || earlier.move != move || earlier.margin != m;
     for (int k = last; k >= 1 && k < T; ++k) {
       x = Dilate(x, Free(fc, k + 1, m), StepsAt(k, move, fingerDown));
       if (x.None()) break;
       reach[k + 1][0] = x;
       last = k + 1;
+      // The earlier way reached these cells a step later: from here on it
+      // went as this one goes (from step 2 on every step moves `move`
+      // cells), for as long as the free cells are those it went through.
+      const auto at = [](int step) { return static_cast<std::size_t>(step); };
+      if (!takenOver && last + 1 <= earlier.last && earlier.cells[at(last + 1)] == x) {
+        takenOver = true;
+        took.from = last;
+        while (last < T && last + 2 <= earlier.last && Free(fc, last + 1, m) == earlier.free[at(last + 2)]) {
+          reach[last + 1][0] = earlier.cells[at(last + 2)];
+          ++last;
+        }
+        took.to = last;
+        x = reach[last][0];
+        k = last - 1;
+      }
+    }
+    // Kept for the next plan.
+    EarlierWay& now = ways.now;
+    now.kept = true;
+    now.move = move;
+    now.margin = m;
+    now.last = last;
+    now.goodFrom = 0;
+    now.cells.resize(static_cast<std::size_t>(last) + 1);
+    now.free.resize(static_cast<std::size_t>(last) + 1);
+    for (int k = 1; k <= last; ++k) {
+      now.cells[static_cast<std::size_t>(k)] = reach[k][0];
+      now.free[static_cast<std::size_t>(k)] = Free(fc, k, m);
     }
     return last;
   }
@@ -215,13 +277,24 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
   Way best;
   best.reach = Reached(bestStore, T + 1, stops.layers());
   const int furthest = stops.Furthest(T);
+  static_assert(std::size(tiers) == std::tuple_size_v<decltype(earlierWays)>);
+  // What the last plan kept is what this one reads.
+  for (EarlierWays& e : earlierWays)
+    if (e.now.kept) {
+      std::swap(e.before, e.now);
+      e.now.kept = false;
+    }
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
-    const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach);
+    EarlierWays& earlier = earlierWays[static_cast<std::size_t>(&tier - tiers)];
+    TakenOver took;
+    const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach, earlier, took);
     if (last > best.last) {
       best.last = last;
       best.margin = tier.margin;
       best.move = move;
+      best.earlier = &earlier;
+      best.took = took;
       std::swap(best.reach, reach);
     }
     if (last >= furthest) break;
@@ -230,21 +303,39 @@ Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool finge
 }
 
 // Backward along the way: the cells (and stopped balls) from which the rest
-// can still be done, worked out in place of the way's reach.
+// can still be done, worked out in place of the way's reach. From step 2 on:
+// step 1 is where the field stands, and no one asks which of its cells are good.
 Reached StillGood(const Forecast& fc, const Stops& stops, Way& way, bool fingerDown) {
   Reached good(std::move(way.reach));
   if (stops.layers() == 1) {
     // No ball to stop: a mask a step.
+    const EarlierWay& before = way.earlier->before;
+    const auto at = [](int step) { return static_cast<std::size_t>(step); };
+    bool takenOver = way.took.to < way.took.from || before.goodFrom == 0;
     CellWords g = good[way.last][0];
-    for (int k = way.last - 1; k >= 1; --k) {
+    for (int k = way.last - 1; k >= 2; --k) {
       CellWords& here = good[k][0];
       g = here & Undilate(g, Free(fc, k + 1, way.margin), StepsAt(k, way.move, fingerDown));
       here = g;
+      // Where the way went as the earlier one and the cells still good are
+      // the same, those before them are the same down to where it did.
+      if (!takenOver && k <= way.took.to && k > way.took.from && k + 1 <= before.goodFrom &&
+          g == before.good[at(k + 1)]) {
+        takenOver = true;
+        for (--k; k >= way.took.from; --k) good[k][0] = before.good[at(k + 1)];
+        ++k;
+        g = good[k][0];
+      }
     }
+    // Kept for the next plan.
+    EarlierWay& now = way.earlier->now;
+    now.goodFrom = way.last;
+    now.good.resize(at(way.last) + 1);
+    for (int k = 2; k <= way.last; ++k) now.good[at(k)] = good[k][0];
     return good;
   }
   const std::size_t layers = stops.layers();
-  for (int k = way.last - 1; k >= 1; --k) {
+  for (int k = way.last - 1; k >= 2; --k) {
     const CellWords f = Free(fc, k + 1, way.margin);
     const Stops::AtStep cover = stops.At(k + 1);
     for (std::size_t have = 0; have < layers; ++have) {
@@ -331,9 +422,13 @@ int HuntCell(const Perception& seen, const Sight& sight, const Forecast& fc, int
 // How many cells either side of c are in `set` too, up to 12.
 int Clearance(const Mask& set, int c) {
   int clear = 0;
-  while (clear < 12 && set.test(static_cast<std::size_t>(WrapBin(c + clear + 1))) &&
-         set.test(static_cast<std::size_t>(WrapBin(c - clear - 1))))
+  // The cells looked at lie within a turn of c: a wrap is an add or a subtract.
+  int up = c + 1 < kBins ? c + 1 : c + 1 - kBins, down = c - 1 >= 0 ? c - 1 : c - 1 + kBins;
+  while (clear < 12 && set[static_cast<std::size_t>(up)] && set[static_cast<std::size_t>(down)]) {
     ++clear;
+    up = up + 1 < kBins ? up + 1 : 0;
+    down = down > 0 ? down - 1 : kBins - 1;
+  }
   return clear;
 }
 
@@ -342,7 +437,7 @@ int PickGoal(const Mask& goalSet, int startBin) {
   int goal = -1;
   int bestScore = std::numeric_limits<int>::max();
   for (int c = 0; c < kBins; ++c) {
-    if (!goalSet.test(static_cast<std::size_t>(c))) continue;
+    if (!goalSet[static_cast<std::size_t>(c)]) continue;
     int score = BinDistance(c, startBin) - 2 * Clearance(goalSet, c);
     if (score < bestScore) {
       bestScore = score;
@@ -356,7 +451,7 @@ int PickGoal(const Mask& goalSet, int startBin) {
 int PickTarget(const Mask& next, int goal, int startBin) {
   int target = -1, targetDist = std::numeric_limits<int>::max();
   for (int c = 0; c < kBins; ++c) {
-    if (!next.test(static_cast<std::size_t>(c))) continue;
+    if (!next[static_cast<std::size_t>(c)]) continue;
     int d = BinDistance(c, goal);
     int fromHere = BinDistance(c, startBin);
     if (d < targetDist || (d == targetDist && fromHere < BinDistance(target, startBin))) {
