@@ -57,21 +57,37 @@ struct ShotSeen {
   float r, angle;
 };
 
-// The cannon balls in the air at step k, into `out`: those fired at `fires`
-// (from a little before, in case the shot comes early), each as far out as
-// it has flown.
-void SeeShots(const Perception& seen, const Sight& sight, const std::vector<int>& fires, int k,
-              std::vector<ShotSeen>& out) {
+// A cannon due to fire at a step, with where its arm's middle is then.
+struct Gun {
+  int fired;
+  std::size_t arm;
+  eng::Vec2 centre, forward;
+};
+
+// The cannons that fire at `fires` (from a little before, in case the shot
+// comes early): where a sliding arm's middle will be is searched for once a
+// shot, not at every step it flies.
+void SeeGuns(const Perception& seen, const Sight& sight, const std::vector<int>& fires, std::vector<Gun>& out) {
   out.clear();
   for (int fired : fires) {
-    if (k < fired - 4 || k > fired + 30) continue;
-    const float flown = 30.0f * static_cast<float>(std::max(0, k - fired) * kStep);
+    if (fired + 30 < 1 || fired - 4 > kMaxHorizon + 1) continue;  // in the air at no step looked at
     for (std::size_t i = 0; i < sight.active.size(); ++i) {
       const ArmTrack& track = seen.arms[static_cast<std::size_t>(sight.active[i])];
-      if (!track.cannon) continue;
-      const eng::Vec2 q = ShotAt(track, fired * kStep, flown);
-      out.push_back({i, std::sqrt(q.x * q.x + q.y * q.y), AngleOf(q)});
+      if (track.cannon) out.push_back({fired, i, CentreAt(track, fired * kStep), track.forward});
     }
+  }
+}
+
+// The cannon balls in the air at step k, into `out`, each as far out as it
+// has flown; as ShotAt places them.
+void SeeShots(const std::vector<Gun>& guns, int k, std::vector<ShotSeen>& out) {
+  out.clear();
+  for (const Gun& gun : guns) {
+    if (k < gun.fired - 4 || k > gun.fired + 30) continue;
+    const float flown = 30.0f * static_cast<float>(std::max(0, k - gun.fired) * kStep);
+    const float d = 1.0f + flown;
+    const eng::Vec2 q{gun.centre.x + gun.forward.x * d, gun.centre.y + gun.forward.y * d};
+    out.push_back({gun.arm, std::sqrt(q.x * q.x + q.y * q.y), AngleOf(q)});
   }
 }
 
@@ -505,9 +521,11 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
     memo->sets = std::move(kept);
     memo->valid = true;
   }
+  std::vector<Gun> guns;
+  SeeGuns(seen, sight, fc.fires, guns);
   std::vector<ShotSeen> inAir;
-  for (int k = 1; k <= kLast && !fc.fires.empty(); ++k) {
-    SeeShots(seen, sight, fc.fires, k, inAir);
+  for (int k = 1; k <= kLast && !guns.empty(); ++k) {
+    SeeShots(guns, k, inAir);
     if (inAir.empty()) continue;
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       if (!KeptWhole(pieces[j], 0) || at(j, k) != At::In) continue;
