@@ -122,12 +122,16 @@ void MakeConvex(Outline& out, std::span<const Vec2> points) {
                     {0, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(i + 1)});
 }
 
-int CircleSegments(float radiusPixels) {
+int CircleSegments(float radiusPixels, float sag) {
   if (!(radiusPixels > 0)) return 8;
-  // Keeps the chord's sag under about a fifth of a pixel.
-  float step = 2.0f * std::acos(std::clamp(1.0f - 0.2f / radiusPixels, -1.0f, 1.0f));
+  float step = 2.0f * std::acos(std::clamp(1.0f - sag / radiusPixels, -1.0f, 1.0f));
   int n = step > 1e-4f ? static_cast<int>(std::ceil(2.0f * std::numbers::pi_v<float> / step)) : 256;
   return std::clamp(n, 8, 256);
+}
+
+float StraddlingRadius(float radius, float stepDeg) {
+  float c = std::cos(0.5f * stepDeg * kDegToRad);
+  return c > 0 ? radius * 2.0f / (1.0f + c) : radius;
 }
 
 SDL_Color ToSdlColor(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }

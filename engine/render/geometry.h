@@ -50,8 +50,14 @@ void MakeRingSegment(Outline& out, Vec2 centre, float innerRadius, float outerRa
 void MakeDisc(Outline& out, Vec2 centre, float radius, int segments);
 // A convex polygon (either winding).
 void MakeConvex(Outline& out, std::span<const Vec2> points);
-// Segments for a circle of this radius in pixels, smooth at the fringe's scale.
-int CircleSegments(float radiusPixels);
+// Segments for a circle of this radius in pixels, smooth at the fringe's scale:
+// the chords' sag stays under `sag` pixels.
+int CircleSegments(float radiusPixels, float sag = 0.2f);
+// Radius for the points of a polygon of chords `stepDeg` apart that follows a
+// circle of `radius` as closely as it can: its corners lie outside the circle
+// by as much as its chords' midpoints lie inside, so it strays half as far as
+// one with its corners on the circle (and a polygon may take twice the sag).
+float StraddlingRadius(float radius, float stepDeg);
 
 // Triangles queued in the order they are filled and sent to SDL as one
 // blended draw when flushed (before a texture is drawn, at frame end), which

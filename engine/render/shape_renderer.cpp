@@ -50,11 +50,13 @@ void ShapeRenderer::FollowScreenSize(float pixelsPerUnit) {
                  : kind_ == Kind::Disc || kind_ == Kind::Ball ? std::fabs(a_)
                                                                : 0.0f;
   if (radius <= 0 || !std::isfinite(pixelsPerUnit)) return;
-  int want = CircleSegments(radius * pixelsPerUnit);
-  // Some slack downwards so a shaking camera does not re-tessellate every
-  // frame, but little: each segment more is two fill and four fringe
+  // Outlines built for the screen straddle their circles (StraddlingRadius),
+  // so twice the sag strays no further than a fifth of a pixel.
+  int want = CircleSegments(radius * pixelsPerUnit, 0.4f);
+  // No slack: each segment more than needed is two fill and four fringe
   // triangles for the rasteriser, and pieces shrink all through a level.
-  if (lodSegments_ > 0 && want <= lodSegments_ && want * 5 >= lodSegments_ * 4) return;
+  // Building an outline again costs far less than drawing spare triangles.
+  if (lodSegments_ == want) return;
   lodSegments_ = want;
   dirty_ = true;
 }
@@ -67,21 +69,25 @@ void ShapeRenderer::Rebuild() const {
   // segments it needs, so it never shows flat sides, and one drawn small no
   // more than it needs.
   const int circle = lodSegments_ > 0 ? lodSegments_ : segments_ > 0 ? segments_ : 48;
+  // A circle sized for the screen straddles its true edge.
+  const float circleK = lodSegments_ > 0 ? StraddlingRadius(1.0f, 360.0f / static_cast<float>(circle)) : 1.0f;
   switch (kind_) {
     case Kind::None:
       break;
     case Kind::RingSegment: {
       int n = segments_;
+      float k = 1.0f;
       if (lodSegments_ > 0) {
         float span = std::min(std::fabs(d_ - c_), 360.0f);
         n = std::max(1, static_cast<int>(std::ceil(static_cast<float>(lodSegments_) * span / 360.0f)));
+        k = StraddlingRadius(1.0f, span / static_cast<float>(n));
       }
-      MakeRingSegment(p.outline, {0, 0}, a_, b_, c_, d_, n);
+      MakeRingSegment(p.outline, {0, 0}, a_ * k, b_ * k, c_, d_, n);
       parts_.push_back(std::move(p));
       break;
     }
     case Kind::Disc:
-      MakeDisc(p.outline, {0, 0}, a_, circle);
+      MakeDisc(p.outline, {0, 0}, a_ * circleK, circle);
       parts_.push_back(std::move(p));
       break;
     case Kind::Polygon:
@@ -96,10 +102,10 @@ void ShapeRenderer::Rebuild() const {
       break;
     }
     case Kind::Ball: {
-      MakeDisc(p.outline, {0, 0}, a_, circle);
+      MakeDisc(p.outline, {0, 0}, a_ * circleK, circle);
       parts_.push_back(std::move(p));
       Part light;
-      MakeDisc(light.outline, {0, 0}, a_ * 0.72f, circle);
+      MakeDisc(light.outline, {0, 0}, a_ * 0.72f * circleK, circle);
       light.whiten = 0.3f;
       parts_.push_back(std::move(light));
       break;

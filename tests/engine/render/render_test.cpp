@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw2d.h"
+#include "engine/render/geometry.h"
 #include "engine/render/render_system.h"
 #include "engine/render/shape_renderer.h"
 
@@ -471,6 +472,23 @@ int CountNonBackground(const Headless& h, const std::vector<std::uint32_t>& px) 
     for (int x = 0; x < h.rs->width(); ++x)
       if (!Near(h.At(px, x, y), kBackgroundRgb, 0)) ++n;
   return n;
+}
+
+// Outlines sized for the screen put their corners outside the circle and
+// their chords' midpoints inside by the same amount: no point strays more than
+// a fifth of a pixel, with about a third fewer segments than corners on it.
+TEST(Geometry, StraddlingOutlinesStayWithinAFifthOfAPixel) {
+  for (float r : {2.0f, 12.0f, 40.0f, 120.0f, 350.0f, 2000.0f}) {
+    int n = CircleSegments(r, 0.4f);
+    float half = 180.0f / static_cast<float>(n) * kDegToRad;
+    float corners = StraddlingRadius(r, 360.0f / static_cast<float>(n));
+    EXPECT_LE(corners - r, 0.2001f) << r;
+    EXPECT_LE(r - corners * std::cos(half), 0.2001f) << r;
+    EXPECT_GE(corners, r) << r;
+    if (r >= 40) {
+      EXPECT_LE(n * 4, CircleSegments(r) * 3) << r;
+    }
+  }
 }
 
 TEST(Text, DrawsAndMeasures) {
