@@ -32,6 +32,16 @@ void Draw2D::FillRect(Rect r, Color c, float cornerRadius) {
   scratch_.clear();
   if (rad < 0.5f) {
     scratch_ = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+  } else if (r.w == r.h && rad * 2 >= r.w) {
+    // A circle: no straight sides to keep, so its corners may straddle the
+    // edge (as shapes sized for the screen do) and take fewer segments.
+    int n = CircleSegments(rad, 0.4f);
+    float out = StraddlingRadius(rad, 360.0f / static_cast<float>(n));
+    Vec2 centre{r.x + rad, r.y + rad};
+    for (int i = 0; i < n; ++i) {
+      float a = 360.0f * static_cast<float>(i) / static_cast<float>(n) * kDegToRad;
+      scratch_.push_back(centre + Vec2{std::cos(a), std::sin(a)} * out);
+    }
   } else {
     int k = std::clamp(CircleSegments(rad) / 4, 2, 32);
     // Corner centres clockwise from the top right, each swept a quarter turn.

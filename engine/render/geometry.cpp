@@ -269,6 +269,11 @@ void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const Outl
   }
   for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
     if (tris[i] >= points.size() || tris[i + 1] >= points.size() || tris[i + 2] >= points.size()) continue;
+    // Copies of a point (a rounded corner meeting a side of length 0) move
+    // together, so a triangle on two of them covers nothing.
+    if (Coincide(points[tris[i]], points[tris[i + 1]]) || Coincide(points[tris[i + 1]], points[tris[i + 2]]) ||
+        Coincide(points[tris[i + 2]], points[tris[i]]))
+      continue;
     Queue(inner_[tris[i]], c);
     Queue(inner_[tris[i + 1]], c);
     Queue(inner_[tris[i + 2]], c);
@@ -278,6 +283,7 @@ void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const Outl
     if (l.count < 3 || l.start + l.count > points.size()) continue;
     for (std::uint32_t i = 0; i < l.count; ++i) {
       std::uint32_t a = l.start + i, b = l.start + (i + 1) % l.count;
+      if (Coincide(points[a], points[b])) continue;  // its strip has no area either
       Queue(inner_[a], c);
       Queue(inner_[b], c);
       Queue(outer_[b], clear);
