@@ -54,7 +54,6 @@ void PieceBands::Refresh(Cached& c, std::size_t first, int k) const {
     c.early[m] = SizeFactor(p, ahead + kTimeMargins[m]);
     c.late[m] = SizeFactor(p, ahead - kTimeMargins[m]);
   }
-  c.now = SizeFactor(p, ahead);
   c.k = c.widestK = k;
 }
 
