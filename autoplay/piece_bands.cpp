@@ -65,4 +65,9 @@ void PieceBands::RefreshWidest(Cached& c, std::size_t first, int k) const {
   c.widestK = k;
 }
 
+void PieceBands::RefreshNow(Cached& c, std::size_t first, int k) const {
+  c.now = SizeFactor(pieces_[first], (k - 1) * kStep);
+  c.nowK = k;
+}
+
 }  // namespace rf::autoplay

@@ -49,10 +49,7 @@ class PieceBands {
   // on its own.
   float NowAt(std::size_t j, int k) {
     Cached& c = cache_[like_[j]];
-    if (c.nowK != k) {
-      c.now = SizeFactor(pieces_[like_[j]], (k - 1) * kStep);
-      c.nowK = k;
-    }
+    if (c.nowK != k) RefreshNow(c, like_[j], k);
     return c.now;
   }
   // Only the widest margin's, which is all a step that meets nothing needs:
@@ -91,6 +88,7 @@ class PieceBands {
   // How much the pieces shrinking as `first` does have shrunk at step k.
   void Refresh(Cached& c, std::size_t first, int k) const;
   void RefreshWidest(Cached& c, std::size_t first, int k) const;
+  void RefreshNow(Cached& c, std::size_t first, int k) const;
 
   const std::vector<Piece>& pieces_;
   std::vector<std::size_t> like_;  // the first piece that shrinks as each one does
