@@ -416,7 +416,7 @@ void MarkFreeCells(const Perception& seen, const Sight& sight, Forecast& fc, Fre
     if (s.near && MeetsAny(seen, sight, {pieces, set, in, widest, s.r0, s.r1, k, 0}, fc))
       KeepOff(seen, sight, {pieces, set, in, bands.SharesAt(set.front(), k), s.r0, s.r1, k, 0}, fc, cells);
     if (!sight.balls.empty()) {
-      const float now = bands.SharesAt(set.front(), k).now;
+      const float now = bands.NowAt(set.front(), k);
       for (std::size_t i = 0; i < set.size(); ++i)
         if (in[i]) {
           const Polar& shape = pieces[set[i]].shape;

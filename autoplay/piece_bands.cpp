@@ -54,7 +54,6 @@ void PieceBands::Refresh(Cached& c, std::size_t first, int k) const {
     c.early[m] = SizeFactor(p, ahead + kTimeMargins[m]);
     c.late[m] = SizeFactor(p, ahead - kTimeMargins[m]);
   }
-  c.now = SizeFactor(p, ahead);
   c.k = c.widestK = k;
 }
 
@@ -64,6 +63,11 @@ void PieceBands::RefreshWidest(Cached& c, std::size_t first, int k) const {
   c.early[0] = SizeFactor(p, ahead + kTimeMargins[0]);
   c.late[0] = SizeFactor(p, ahead - kTimeMargins[0]);
   c.widestK = k;
+}
+
+void PieceBands::RefreshNow(Cached& c, std::size_t first, int k) const {
+  c.now = SizeFactor(pieces_[first], (k - 1) * kStep);
+  c.nowK = k;
 }
 
 }  // namespace rf::autoplay

@@ -38,13 +38,19 @@ class PieceBands {
   // band is the piece's radii times these.
   struct Shares {
     std::array<float, kTimeMargins.size()> early{}, late{};
-    float now = 0;
   };
   // Those of piece j at step k (from 1).
   const Shares& SharesAt(std::size_t j, int k) {
     Cached& c = cache_[like_[j]];
     if (c.k != k) Refresh(c, like_[j], k);
     return c;
+  }
+  // With no margin: only the kill balls ask for it, so it is worked out
+  // on its own.
+  float NowAt(std::size_t j, int k) {
+    Cached& c = cache_[like_[j]];
+    if (c.nowK != k) RefreshNow(c, like_[j], k);
+    return c.now;
   }
   // Only the widest margin's, which is all a step that meets nothing needs:
   // the narrower bands lie within it.
@@ -63,8 +69,9 @@ class PieceBands {
       b.r0[m] = shape.r0 * c.early[m];
       b.r1[m] = shape.r1 * c.late[m];
     }
-    b.now0 = shape.r0 * c.now;
-    b.now1 = shape.r1 * c.now;
+    const float now = NowAt(j, k);
+    b.now0 = shape.r0 * now;
+    b.now1 = shape.r1 * now;
     return b;
   }
 
@@ -75,10 +82,13 @@ class PieceBands {
   struct Cached : Shares {
     int k = -1;        // the step all of them are for
     int widestK = -1;  // the step the widest margin's are for
+    float now = 0;
+    int nowK = -1;  // the step `now` is for
   };
   // How much the pieces shrinking as `first` does have shrunk at step k.
   void Refresh(Cached& c, std::size_t first, int k) const;
   void RefreshWidest(Cached& c, std::size_t first, int k) const;
+  void RefreshNow(Cached& c, std::size_t first, int k) const;
 
   const std::vector<Piece>& pieces_;
   std::vector<std::size_t> like_;  // the first piece that shrinks as each one does
