@@ -273,9 +273,9 @@ void Engine::RemoveDestroyed() {
       freeComps_.push_back(c->id_.index);
       std::erase(pendingStart_, c);
       std::erase(batchWake_, c);
-      std::erase(order_, c);
-      if (c->ticks_) std::erase(updating_, c);
-      if (c->fixedTicks_) std::erase(fixedUpdating_, c);
+      EraseInOrder(order_, c);
+      if (c->ticks_) EraseInOrder(updating_, c);
+      if (c->fixedTicks_) EraseInOrder(fixedUpdating_, c);
       ComponentsChanged();
       auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });

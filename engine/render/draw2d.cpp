@@ -35,7 +35,7 @@ void Draw2D::FillRect(Rect r, Color c, float cornerRadius) {
   } else if (r.w == r.h && rad * 2 >= r.w) {
     // A circle: no straight sides to keep, so its corners may straddle the
     // edge (as shapes sized for the screen do) and take fewer segments.
-    int n = CircleSegments(rad, 0.4f);
+    int n = CircleSegments(rad, kStraddlingSag);
     float out = StraddlingRadius(rad, 360.0f / static_cast<float>(n));
     Vec2 centre{r.x + rad, r.y + rad};
     for (int i = 0; i < n; ++i) {

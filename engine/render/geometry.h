@@ -58,6 +58,8 @@ int CircleSegments(float radiusPixels, float sag = 0.2f);
 // by as much as its chords' midpoints lie inside, so it strays half as far as
 // one with its corners on the circle (and a polygon may take twice the sag).
 float StraddlingRadius(float radius, float stepDeg);
+// The sag a straddling polygon may take for the same fifth of a pixel.
+inline constexpr float kStraddlingSag = 0.4f;
 
 // Triangles queued in the order they are filled and sent to SDL as one
 // blended draw when flushed (before a texture is drawn, at frame end), which

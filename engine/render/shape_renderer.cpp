@@ -52,7 +52,7 @@ void ShapeRenderer::FollowScreenSize(float pixelsPerUnit) {
   if (radius <= 0 || !std::isfinite(pixelsPerUnit)) return;
   // Outlines built for the screen straddle their circles (StraddlingRadius),
   // so twice the sag strays no further than a fifth of a pixel.
-  int want = CircleSegments(radius * pixelsPerUnit, 0.4f);
+  int want = CircleSegments(radius * pixelsPerUnit, kStraddlingSag);
   // No slack: each segment more than needed is two fill and four fringe
   // triangles for the rasteriser, and pieces shrink all through a level.
   // Building an outline again costs far less than drawing spare triangles.
