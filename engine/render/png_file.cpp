@@ -43,20 +43,26 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::vec
 }
 
 // The whole file in memory: signature, header, one data chunk, end.
-bool Encode(int width, int height, const std::uint8_t* rgb, int pitch, std::vector<std::uint8_t>& file) {
+bool Encode(int width, int height, const std::uint32_t* xrgb, int pitchPixels, std::vector<std::uint8_t>& file) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t stride = w * 3 + 1;
   // Each row with the Sub filter: a byte less the same colour of the pixel before.
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  const std::size_t stride = rowBytes + 1;
-  std::vector<std::uint8_t> filtered(stride * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = rgb + static_cast<std::ptrdiff_t>(y) * pitch;
-    std::uint8_t* dst = filtered.data() + stride * static_cast<std::size_t>(y);
-    dst[0] = 1;
-    for (std::size_t i = 0; i < rowBytes; ++i)
-      dst[1 + i] = static_cast<std::uint8_t>(src[i] - (i >= 3 ? src[i - 3] : 0));
-  }
+  auto filter = [&](std::size_t first, std::size_t count, std::uint8_t* dst) {
+    for (std::size_t y = first; y < first + count; ++y, dst += stride) {
+      const std::uint32_t* src = xrgb + static_cast<std::ptrdiff_t>(y) * pitchPixels;
+      dst[0] = 1;
+      std::uint32_t before = 0;
+      for (std::size_t x = 0; x < w; ++x) {
+        const std::uint32_t p = src[x];
+        dst[1 + 3 * x] = static_cast<std::uint8_t>((p >> 16) - (before >> 16));
+        dst[2 + 3 * x] = static_cast<std::uint8_t>((p >> 8) - (before >> 8));
+        dst[3 + 3 * x] = static_cast<std::uint8_t>(p - before);
+        before = p;
+      }
+    }
+  };
   std::vector<std::uint8_t> idat;
-  if (!ZlibStream(filtered.data(), filtered.size(), rowBytes, idat)) return false;
+  if (!ZlibStream(static_cast<std::size_t>(height), stride, filter, idat)) return false;
 
   file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::vector<std::uint8_t> header;
@@ -71,9 +77,9 @@ bool Encode(int width, int height, const std::uint8_t* rgb, int pitch, std::vect
 
 }  // namespace
 
-bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* rgb, int pitch,
-                 std::string& error) {
-  if (width <= 0 || height <= 0 || !rgb || pitch < width * 3) {
+bool WriteXrgbPng(const std::string& path, int width, int height, const std::uint32_t* xrgb, int pitchPixels,
+                  std::string& error) {
+  if (width <= 0 || height <= 0 || !xrgb || pitchPixels < width) {
     error = "no pixels to write";
     return false;
   }
@@ -83,7 +89,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::uint
     return false;
   }
   std::vector<std::uint8_t> bytes;
-  if (!Encode(width, height, rgb, pitch, bytes)) {
+  if (!Encode(width, height, xrgb, pitchPixels, bytes)) {
     error = "the pixels could not be compressed";
     return false;
   }

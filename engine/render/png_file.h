@@ -8,9 +8,10 @@
 
 namespace eng {
 
-// Writes `height` rows of `width` RGB24 pixels, `pitch` bytes apart. False,
-// with the reason in `error`, when the file cannot be written.
-bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* rgb, int pitch,
-                 std::string& error);
+// Writes `height` rows of `width` XRGB8888 pixels (0x00RRGGBB, the top byte
+// ignored), `pitchPixels` pixels apart, as an RGB image. False, with the
+// reason in `error`, when the file cannot be written.
+bool WriteXrgbPng(const std::string& path, int width, int height, const std::uint32_t* xrgb, int pitchPixels,
+                  std::string& error);
 
 }  // namespace eng

@@ -318,19 +318,29 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     return false;
   }
   if (framesDrawn_ == 0) Draw();
-  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> s(
-      SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
-  if (!s) {
-    log_.Error(std::string("render: screenshot failed: ") + SDL_GetError());
-    return false;
-  }
-  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0) {
-    log_.Error("render: cannot read the frame for " + path + ": " + SDL_GetError());
-    return false;
+  // The frame's pixels as they are kept, packed to RGB by the PNG writer's
+  // threads band by band: the software target's own surface, or a plain copy
+  // (not a conversion) read back from the driver.
+  const std::uint32_t* pixels = nullptr;
+  int pitch = width_;
+  std::unique_ptr<std::uint32_t[]> copy;
+  if (surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_XRGB8888 &&
+      surface_->pitch % 4 == 0) {
+    SDL_RenderFlush(renderer_);
+    pixels = static_cast<const std::uint32_t*>(surface_->pixels);
+    pitch = surface_->pitch / 4;
+  } else {
+    copy = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width_) *
+                                                           static_cast<std::size_t>(height_));
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, copy.get(), width_ * 4) != 0) {
+      log_.Error("render: cannot read the frame for " + path + ": " + SDL_GetError());
+      return false;
+    }
+    pixels = copy.get();
   }
   std::string error;
-  if (!WriteRgbPng(path, s->w, s->h, static_cast<const std::uint8_t*>(s->pixels), s->pitch, error)) {
+  if (!WriteXrgbPng(path, width_, height_, pixels, pitch, error)) {
     log_.Error("render: cannot save screenshot " + path + ": " + error);
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <tuple>
 
 namespace eng {
@@ -85,32 +86,48 @@ TextCache::~TextCache() {
   for (auto& [k, s] : entries_)
     if (s.entry.texture) SDL_DestroyTexture(s.entry.texture);
   entries_.clear();
-  fonts_.clear();
+  regular_ = {};
+  bold_ = {};
+  emboldened_ = {};
   if (ttfReady_) TTF_Quit();
 }
 
 TTF_Font* TextCache::FontFor(int pixelSize, FontStyle style) {
   if (!ttfReady_) return nullptr;
-  auto key = std::pair{pixelSize, style};
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
-  bool ownBold = style == FontStyle::Bold && !boldPath_.empty();
-  const std::string& path = ownBold ? boldPath_ : regularPath_;
-  std::vector<char>& bytes = ownBold ? boldBytes_ : regularBytes_;
-  if (bytes.empty()) bytes = ReadAll(path);
-  TTF_Font* font = nullptr;
-  if (bytes.empty())
-    SDL_SetError("the file cannot be read");
-  else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
-    font = TTF_OpenFontRW(rw, 1, pixelSize);
-  if (!font) {
-    log_.Error("text: cannot open " + path + ": " + TTF_GetError());
-  } else {
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    if (style == FontStyle::Bold && !ownBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  const bool ownBold = style == FontStyle::Bold && !boldPath_.empty();
+  const bool embolden = style == FontStyle::Bold && !ownBold;
+  // One font object a file (and one for the emboldened regular face), set to
+  // each size as it is asked for: opening a face again for every size costs
+  // far more at start-up (the shaping tables are read anew each time) than
+  // changing its size, and what is drawn is the same.
+  Face& face = ownBold ? bold_ : embolden ? emboldened_ : regular_;
+  if (!face.font && !face.failed) {
+    const std::string& path = ownBold ? boldPath_ : regularPath_;
+    std::vector<char>& bytes = ownBold ? boldBytes_ : regularBytes_;
+    if (bytes.empty()) bytes = ReadAll(path);
+    if (bytes.empty())
+      SDL_SetError("the file cannot be read");
+    else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
+      face.font.reset(TTF_OpenFontRW(rw, 1, pixelSize));
+    if (!face.font) {
+      // Remembered, so it is reported once.
+      face.failed = true;
+      log_.Error("text: cannot open " + path + ": " + TTF_GetError());
+      return nullptr;
+    }
+    face.size = pixelSize;
+    TTF_SetFontHinting(face.font.get(), TTF_HINTING_LIGHT);
+    if (embolden) TTF_SetFontStyle(face.font.get(), TTF_STYLE_BOLD);
   }
-  // A failed open is remembered as null so it is reported once.
-  fonts_.emplace(key, std::unique_ptr<TTF_Font, FontCloser>(font));
-  return font;
+  if (!face.font) return nullptr;
+  if (face.size != pixelSize) {
+    if (TTF_SetFontSize(face.font.get(), pixelSize) != 0) {
+      log_.Error("text: cannot set the font to " + std::to_string(pixelSize) + " px: " + TTF_GetError());
+      return nullptr;
+    }
+    face.size = pixelSize;
+  }
+  return face.font.get();
 }
 
 void TextCache::EvictOne() {

@@ -73,9 +73,14 @@ class TextCache {
   bool ttfReady_ = false;
   std::string regularPath_, boldPath_;
   // The font files' bytes, read once: every size opens on them in memory,
-  // not by seeking through the file in small reads. Before fonts_, which use them.
+  // not by seeking through the file in small reads. Before the faces, which use them.
   std::vector<char> regularBytes_, boldBytes_;
-  std::map<std::pair<int, FontStyle>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
+  struct Face {
+    std::unique_ptr<TTF_Font, FontCloser> font;
+    int size = 0;  // the pixel size it is set to
+    bool failed = false;
+  };
+  Face regular_, bold_, emboldened_;
   std::map<Key, Slot> entries_;
   std::map<Key, Vec2> measured_;  // emptied whenever it outgrows the capacity
   std::size_t capacity_;

@@ -8,7 +8,11 @@
 
 namespace eng {
 
-bool ZlibStream(const std::uint8_t* rows, std::size_t size, std::size_t, std::vector<std::uint8_t>& out) {
+bool ZlibStream(std::size_t height, std::size_t stride, const FilterRows& filter, std::vector<std::uint8_t>& out) {
+  const std::size_t size = height * stride;
+  std::vector<std::uint8_t> buffer(size);
+  if (size > 0) filter(0, height, buffer.data());
+  const std::uint8_t* rows = buffer.data();
   out = {0x78, 0x01};
   // Blocks of at most 65535 bytes, the last one marked.
   for (std::size_t at = 0; at < size || at == 0; at += 65535) {

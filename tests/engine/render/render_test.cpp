@@ -514,6 +514,25 @@ TEST(Text, DrawsAndMeasures) {
   EXPECT_EQ(h.rs->text().size(), 1u);
 }
 
+// Sizes and styles share a face each, set to the size asked for: asking for
+// one in between must not leak into the next.
+TEST(Text, SizesAndStylesAskedInTurnMeasureAsAlone) {
+  Headless h(200, 100);
+  ASSERT_TRUE(h.rs);
+  TextCache& t = h.rs->text();
+  const Vec2 small = t.Measure("Level 12", 20, FontStyle::Regular);
+  const Vec2 large = t.Measure("Level 12", 40, FontStyle::Regular);
+  const Vec2 bold = t.Measure("Level 12", 20, FontStyle::Bold);
+  const Vec2 again = t.Measure("Level 34", 20, FontStyle::Regular);  // a new string: not remembered
+  EXPECT_EQ(again.x, small.x);  // the digits are all as wide
+  EXPECT_EQ(again.y, small.y);
+  EXPECT_NEAR(large.x, 2 * small.x, 4);
+  EXPECT_GT(bold.x, small.x);
+  const TextCache::Entry* drawn = t.Get("Level 56", 20, FontStyle::Regular);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->height, static_cast<int>(small.y));
+}
+
 TEST(Text, MissingFontLogsOnceAndSkipsText) {
   FontFiles missing;
   missing.regular = {"/nonexistent/DejaVuSans.ttf"};
