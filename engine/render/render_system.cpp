@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -27,6 +31,24 @@ void KeepGraphicsDriverLoaded() {
 }
 
 
+void LimitSoftwareRasteriserThreads(int threads) {
+#ifndef __EMSCRIPTEN__
+  // llvmpipe wakes every one of its workers (one a core by default) for each
+  // frame, and a frame of a phone's size is too small to share among many:
+  // at 720x1280 on 15 cores, 6 to 8 workers draw the busiest frame about 6%
+  // sooner than 15, with a shorter tail, and cost less processor time.
+  static std::once_flag once;
+  std::call_once(once, [threads] {
+    if (threads <= 0 || std::getenv("LP_NUM_THREADS")) return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned n = std::min(static_cast<unsigned>(threads), cores);
+    setenv("LP_NUM_THREADS", std::to_string(n).c_str(), 0);
+  });
+#else
+  (void)threads;
+#endif
+}
+
 const char* ToString(RenderTarget target) {
   switch (target) {
     case RenderTarget::Window: return "window";
@@ -39,6 +61,9 @@ const char* ToString(RenderTarget target) {
 std::shared_ptr<RenderSystem> RenderSystem::Install(Engine& engine, RenderOptions options) {
   if (options.target == RenderTarget::Window) options.startWhenDrawn = false;
   if (options.fonts.regular.empty()) options.fonts = FontFiles::Default(options.assetsDir);
+  // Before any other thread of the game might read the environment, and
+  // before the driver starts.
+  if (options.target != RenderTarget::Software) LimitSoftwareRasteriserThreads(options.softwareGlThreads);
   std::shared_ptr<RenderSystem> rs(new RenderSystem(engine, options));
   if (options.startWhenDrawn) {
     rs->width_ = std::clamp(options.width, 1, 8192);

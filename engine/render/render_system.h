@@ -54,6 +54,10 @@ struct RenderOptions {
   FontFiles fonts;                 // empty: FontFiles::Default(assetsDir)
   std::size_t textCacheEntries = 256;
   bool startWhenDrawn = false;     // headless targets: start at the first draw
+  // GL targets on Mesa's software rasteriser (llvmpipe): at most this many
+  // worker threads (never more than the cores), unless LP_NUM_THREADS is
+  // set; 0 leaves the number to the driver. Other drivers ignore it.
+  int softwareGlThreads = 8;
 };
 
 // Keeps the GL driver libraries loaded for the rest of the process. SDL
@@ -61,6 +65,11 @@ struct RenderOptions {
 // read as leaks; GL targets pin them as they start, so a process that never
 // draws with GL never loads them.
 void KeepGraphicsDriverLoaded();
+
+// Caps Mesa's software rasteriser at `threads` workers (and the cores) for
+// GL contexts made from now on, by LP_NUM_THREADS, unless that is already
+// set; done once a process, before any GL context exists.
+void LimitSoftwareRasteriserThreads(int threads);
 
 class RenderSystem {
  public:
