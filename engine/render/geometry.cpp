@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -136,7 +137,31 @@ float StraddlingRadius(float radius, float stepDeg) {
 
 SDL_Color ToSdlColor(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
-GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
+GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {
+#ifndef __EMSCRIPTEN__  // the browser sends WebGL work on by itself
+  SDL_RendererInfo info{};
+  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+      (std::strcmp(info.name, "opengl") == 0 || std::strcmp(info.name, "opengles2") == 0))
+    glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+#endif
+}
+
+namespace {
+
+// About the vertices of a busy frame's first half. Mesa's software GL bins
+// all of a frame before its threads rasterise any of it; handed over in
+// parts, the threads fill one part while the next is binned (measured at
+// 720x1280: the busiest frame about a tenth sooner, sent in three parts).
+constexpr std::size_t kStartVertices = 4096;
+
+}  // namespace
+
+void GeometryBatch::StartDriverIfBusy() {
+  if (!glFlush_ || signing_ || queue_.size() < kStartVertices) return;
+  Flush();
+  SDL_RenderFlush(renderer_);
+  glFlush_();
+}
 
 GeometryBatch::GeometryBatch(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {}
 
@@ -231,6 +256,7 @@ void GeometryBatch::Flush() {
 void GeometryBatch::FillShape(std::span<const Vec2> points, std::span<const OutlineLoop> loops,
                               std::span<const std::uint16_t> tris, SDL_Color c) {
   if (c.a == 0 || points.empty()) return;
+  StartDriverIfBusy();
   // The first loop decides which side of an edge is outside, whatever the
   // winding became after mirroring or projection.
   float sign = 1.0f;
@@ -309,6 +335,7 @@ void GeometryBatch::FillConvex(std::span<const Vec2> points, SDL_Color c) {
 void GeometryBatch::FillTriangles(std::span<const SDL_Vertex> v) {
   std::size_t n = v.size() - v.size() % 3;
   if (n == 0) return;
+  StartDriverIfBusy();
   queue_.insert(queue_.end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
 
   // Boundary edges (used by one triangle) get a fringe outward; vertices are

@@ -63,7 +63,9 @@ inline constexpr float kStraddlingSag = 0.4f;
 
 // Triangles queued in the order they are filled and sent to SDL as one
 // blended draw when flushed (before a texture is drawn, at frame end), which
-// keeps painter's order exact whatever overlaps.
+// keeps painter's order exact whatever overlaps. On a GL renderer a busy
+// frame is also handed to the driver part by part as it is queued, so that
+// a software rasteriser fills the first part while the rest is still sent.
 class GeometryBatch {
  public:
   explicit GeometryBatch(SDL_Renderer* renderer);
@@ -110,6 +112,9 @@ class GeometryBatch {
 
   void Rasterize();
   void SendClear();
+  // Before a shape is queued: past kStartVertices queued, what is queued goes
+  // to the driver and the driver is told to start on it.
+  void StartDriverIfBusy();
   // Whether the triangles `tris` over `inset` (the fill of one loop) cover
   // the whole target.
   bool CoversTarget(std::span<const Vec2> inset, OutlineLoop loop, std::span<const std::uint16_t> tris,
@@ -117,6 +122,7 @@ class GeometryBatch {
 
   SDL_Renderer* renderer_;
   SDL_Surface* target_ = nullptr;
+  void (*glFlush_)() = nullptr;  // GL renderers: asks the driver to start on what it has
   std::vector<SDL_Vertex> queue_;
   std::size_t drawCalls_ = 0, vertices_ = 0;
   bool signing_ = false;
