@@ -348,21 +348,20 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
   // (not a conversion) read back from the driver.
   const std::uint32_t* pixels = nullptr;
   int pitch = width_;
-  std::unique_ptr<std::uint32_t[]> copy;
+  std::vector<std::uint32_t> copy;
   if (surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_XRGB8888 &&
       surface_->pitch % 4 == 0) {
     SDL_RenderFlush(renderer_);
     pixels = static_cast<const std::uint32_t*>(surface_->pixels);
     pitch = surface_->pitch / 4;
   } else {
-    copy = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width_) *
-                                                           static_cast<std::size_t>(height_));
+    copy.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, copy.get(), width_ * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_XRGB8888, copy.data(), width_ * 4) != 0) {
       log_.Error("render: cannot read the frame for " + path + ": " + SDL_GetError());
       return false;
     }
-    pixels = copy.get();
+    pixels = copy.data();
   }
   std::string error;
   if (!WriteXrgbPng(path, width_, height_, pixels, pitch, error)) {

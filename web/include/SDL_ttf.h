@@ -21,6 +21,8 @@ TTF_Font* TTF_OpenFont(const char* file, int ptsize);
 // Reads the whole stream; closes it when freesrc is non-zero.
 TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize);
 void TTF_CloseFont(TTF_Font* font);
+// 0, or -1 with the reason for SDL_GetError.
+int TTF_SetFontSize(TTF_Font* font, int ptsize);
 void TTF_SetFontHinting(TTF_Font* font, int hinting);
 void TTF_SetFontStyle(TTF_Font* font, int style);
 int TTF_FontHeight(const TTF_Font* font);

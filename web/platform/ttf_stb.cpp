@@ -59,6 +59,14 @@ float Layout(const TTF_Font* font, const std::vector<int>& glyphs, std::vector<f
   return x + (font->bold ? 1.0f : 0.0f);
 }
 
+void SetSize(TTF_Font& font, int ptsize) {
+  font.scale = stbtt_ScaleForMappingEmToPixels(&font.info, static_cast<float>(ptsize));
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font.info, &ascent, &descent, &gap);
+  font.ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * font.scale));
+  font.descent = static_cast<int>(std::floor(static_cast<float>(descent) * font.scale));
+}
+
 // Takes over the bytes (stb_truetype reads them for as long as the font lives).
 TTF_Font* OpenFromBytes(std::shared_ptr<std::vector<unsigned char>> data, int ptsize, const char* name) {
   auto font = std::make_unique<_TTF_Font>();
@@ -68,11 +76,7 @@ TTF_Font* OpenFromBytes(std::shared_ptr<std::vector<unsigned char>> data, int pt
     SDL_SetError("%s is not a TrueType font", name);
     return nullptr;
   }
-  font->scale = stbtt_ScaleForMappingEmToPixels(&font->info, static_cast<float>(ptsize));
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
-  font->ascent = static_cast<int>(std::ceil(static_cast<float>(ascent) * font->scale));
-  font->descent = static_cast<int>(std::floor(static_cast<float>(descent) * font->scale));
+  SetSize(*font, ptsize);
   return font.release();
 }
 
@@ -117,6 +121,15 @@ TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
 }
 
 void TTF_CloseFont(TTF_Font* font) { delete font; }
+
+int TTF_SetFontSize(TTF_Font* font, int ptsize) {
+  if (!font || ptsize <= 0) {
+    SDL_SetError("font size %d is not positive", ptsize);
+    return -1;
+  }
+  SetSize(*font, ptsize);
+  return 0;
+}
 void TTF_SetFontHinting(TTF_Font*, int) {}
 void TTF_SetFontStyle(TTF_Font* font, int style) {
   if (font) font->bold = (style & TTF_STYLE_BOLD) != 0;

@@ -368,6 +368,26 @@ TEST(Draw2D, TranslucentFillsBlendEveryPixelOnce) {
   }
 }
 
+// A busy frame reaches the driver in several parts: nothing is lost or
+// drawn out of turn across them.
+TEST(Draw2D, ABusyFrameKeepsPaintersOrderAcrossItsParts) {
+  Headless h(120, 120);
+  ASSERT_TRUE(h.rs);
+  const Color colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  constexpr int kLayers = 300;
+  h.rs->AddOverlay([&](Draw2D& d) {
+    d.FillRect({0, 0, 120, 120}, {1, 1, 0});  // the first layer shows round the edge
+    for (int i = 0; i < kLayers; ++i) d.FillRect({10, 10, 100, 100}, colours[i % 3], 30);
+    d.FillRect({40, 40, 40, 40}, {1, 1, 1, 0.5f});  // blended over the last layer only
+  });
+  h.rs->Draw();
+  ASSERT_GT(h.rs->lastVertices(), 3 * 4096u) << "too few vertices to be sent in parts";
+  auto px = h.rs->ReadPixels();
+  EXPECT_TRUE(Near(h.At(px, 4, 60), Rgb{255, 255, 0}, 0));
+  EXPECT_TRUE(Near(h.At(px, 25, 60), Rgb{0, 0, 255}, 0));  // the last layer, 299, is blue
+  EXPECT_TRUE(Near(h.At(px, 60, 60), Rgb{128, 128, 255}, 2));
+}
+
 // An opaque fill over the whole target before anything else is drawn is the
 // frame's background; whatever only nearly covers it, or comes after other
 // drawing, or is clipped, holed or translucent, is still drawn over the clear.
