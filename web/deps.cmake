@@ -24,7 +24,9 @@ add_library(SDL2::SDL2 ALIAS rf_sdl2)
 
 # Text on stb_truetype behind the few SDL_ttf calls the engine makes.
 add_library(rf_sdl2_ttf STATIC ${CMAKE_SOURCE_DIR}/web/platform/ttf_stb.cpp)
-target_include_directories(rf_sdl2_ttf PUBLIC ${CMAKE_SOURCE_DIR}/web/include PRIVATE ${RF_THIRD}/stb)
+target_include_directories(rf_sdl2_ttf PUBLIC ${CMAKE_SOURCE_DIR}/web/include)
+# Its own warnings are not ours to mend.
+target_include_directories(rf_sdl2_ttf SYSTEM PRIVATE ${RF_THIRD}/stb)
 target_link_libraries(rf_sdl2_ttf PUBLIC rf_sdl2)
 add_library(SDL2_ttf::SDL2_ttf ALIAS rf_sdl2_ttf)
 add_library(rf_sdl2_image INTERFACE)
