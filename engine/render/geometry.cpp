@@ -148,10 +148,11 @@ GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {
 
 namespace {
 
-// About the vertices of a busy frame's first half. Mesa's software GL bins
-// all of a frame before its threads rasterise any of it; handed over in
-// parts, the threads fill one part while the next is binned (measured at
-// 720x1280: the busiest frame about a tenth sooner, sent in three parts).
+// Vertices handed to the driver at a time in a busy frame. Mesa's software
+// GL bins all it is given before its threads rasterise any of it; given a
+// frame in parts, the threads fill one part while the next is binned
+// (measured at 720x1280: the busiest frame, sent in three parts, is done
+// about a tenth sooner).
 constexpr std::size_t kStartVertices = 4096;
 
 }  // namespace

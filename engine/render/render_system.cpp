@@ -61,8 +61,8 @@ const char* ToString(RenderTarget target) {
 std::shared_ptr<RenderSystem> RenderSystem::Install(Engine& engine, RenderOptions options) {
   if (options.target == RenderTarget::Window) options.startWhenDrawn = false;
   if (options.fonts.regular.empty()) options.fonts = FontFiles::Default(options.assetsDir);
-  // Before any other thread of the game might read the environment, and
-  // before the driver starts.
+  // Early: before the driver starts, and before the game's own worker
+  // threads (the environment is the whole process's).
   if (options.target != RenderTarget::Software) LimitSoftwareRasteriserThreads(options.softwareGlThreads);
   std::shared_ptr<RenderSystem> rs(new RenderSystem(engine, options));
   if (options.startWhenDrawn) {
