@@ -106,6 +106,13 @@ struct PhysicsWorld::Impl {
     bool active = false;
     std::uint64_t decidedBy = 0;
   };
+  // The live colliders' boxes of this step, side by side: a search straight
+  // through them reads one short array, not every collider's entry.
+  struct LiveBox {
+    b2AABB box;
+    Entry* entry;
+  };
+  std::vector<LiveBox> liveBoxes;
   struct Body {
     std::uint64_t serial;
     Ref<Rigidbody> ref;
@@ -292,7 +299,14 @@ struct PhysicsWorld::Impl {
       e.collider = c;
       e.bodyKnown = false;
       e.live = c->isActiveAndEnabled() && UpdateShape(e, *c);
-      if (!e.live) DropProxies(e);
+      if (!e.live) {
+        DropProxies(e);
+      } else {
+        // Read while the collider and its object are at hand: a crowded
+        // field no longer fits in the caches by the time pairs are looked for.
+        e.layer = LayerOf(e, *c);
+        e.active = c->isTrigger() || BodyOf(e) != nullptr;
+      }
       ++i;
     }
   }
@@ -342,12 +356,12 @@ struct PhysicsWorld::Impl {
   void FindPairs() {
     current.clear();
     std::size_t searching = 0, live = 0;
+    liveBoxes.clear();
     for (auto& up : colliders) {
       Entry& e = *up;
       if (!e.live) continue;
       ++live;
-      e.layer = LayerOf(e, *e.collider);
-      e.active = e.collider->isTrigger() || BodyOf(e) != nullptr;
+      liveBoxes.push_back({e.aabb, &e});
       if (e.active && collisionMask[static_cast<std::size_t>(e.layer)]) searching += e.parts.size();
     }
     if (searching == 0) return;
@@ -400,9 +414,9 @@ struct PhysicsWorld::Impl {
           tree.Query(&q, part.box);
           continue;
         }
-        for (auto& other : colliders) {
-          if (!other->live || other.get() == &e || !b2TestOverlap(part.box, other->aabb)) continue;
-          for (const WorldPart& op : other->parts) q.Candidate(&op);
+        for (const LiveBox& other : liveBoxes) {
+          if (other.entry == &e || !b2TestOverlap(part.box, other.box)) continue;
+          for (const WorldPart& op : other.entry->parts) q.Candidate(&op);
         }
       }
     }
