@@ -106,13 +106,18 @@ struct PhysicsWorld::Impl {
     bool active = false;
     std::uint64_t decidedBy = 0;
   };
-  // The live colliders' boxes of this step, side by side: a search straight
-  // through them reads one short array, not every collider's entry.
+  // Gathered as the colliders are refreshed, for this step's pair finding:
+  // the live colliders' boxes side by side (a search straight through them
+  // reads one short array, not every collider's entry), and those that can
+  // start a pair, with their parts in all. Entries are held by pointer, so
+  // these stay valid while the step runs.
   struct LiveBox {
     b2AABB box;
     Entry* entry;
   };
   std::vector<LiveBox> liveBoxes;
+  std::vector<Entry*> searchers;
+  std::size_t searchingParts = 0;
   struct Body {
     std::uint64_t serial;
     Ref<Rigidbody> ref;
@@ -285,6 +290,9 @@ struct PhysicsWorld::Impl {
   }
 
   void Refresh() {
+    liveBoxes.clear();
+    searchers.clear();
+    searchingParts = 0;
     for (std::size_t i = 0; i < colliders.size();) {
       Entry& e = *colliders[i];
       Collider* c = e.ref.Get();
@@ -306,6 +314,11 @@ struct PhysicsWorld::Impl {
         // field no longer fits in the caches by the time pairs are looked for.
         e.layer = LayerOf(e, *c);
         e.active = c->isTrigger() || BodyOf(e) != nullptr;
+        liveBoxes.push_back({e.aabb, &e});
+        if (e.active && collisionMask[static_cast<std::size_t>(e.layer)]) {
+          searchers.push_back(&e);
+          searchingParts += e.parts.size();
+        }
       }
       ++i;
     }
@@ -355,17 +368,8 @@ struct PhysicsWorld::Impl {
   // result is sorted, so the order of discovery is free.
   void FindPairs() {
     current.clear();
-    std::size_t searching = 0, live = 0;
-    liveBoxes.clear();
-    for (auto& up : colliders) {
-      Entry& e = *up;
-      if (!e.live) continue;
-      ++live;
-      liveBoxes.push_back({e.aabb, &e});
-      if (e.active && collisionMask[static_cast<std::size_t>(e.layer)]) searching += e.parts.size();
-    }
-    if (searching == 0) return;
-    const bool useTree = searching * live > kDirectPairTests;
+    if (searchingParts == 0) return;
+    const bool useTree = searchingParts * liveBoxes.size() > kDirectPairTests;
     if (useTree) SyncProxies();
     struct Query {
       Impl* world;
@@ -403,9 +407,8 @@ struct PhysicsWorld::Impl {
       }
     };
     Query q{this, nullptr, nullptr, 0};
-    for (auto& up : colliders) {
-      Entry& e = *up;
-      if (!e.live || !e.active || !collisionMask[static_cast<std::size_t>(e.layer)]) continue;
+    for (Entry* searcher : searchers) {
+      Entry& e = *searcher;
       q.a = &e;
       q.stamp = ++queryStamp;
       for (auto& part : e.parts) {
