@@ -10,7 +10,7 @@
 namespace rf::autoplay {
 
 Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed,
-                FreeCellsMemo* memo, ArmPaths* paths) {
+                FreeCellsMemo* memo, ArmPaths* paths, RouteMemo* route) {
   const int startBin = BinOf(theta1);
   KeepSoonestBalls(sight.balls);
   if (!WorthForecasting(sight)) {
@@ -25,7 +25,7 @@ Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerD
   // The plan looks one step past its horizon, and what it has seen ends at
   // kMaxHorizon + 1.
   fc.horizon = std::min(fc.horizon, kMaxHorizon);
-  return PlanTurn(seen, sight, fc, theta1, startBin, fingerDown, maxTurnSpeed);
+  return PlanTurn(seen, sight, fc, theta1, startBin, fingerDown, maxTurnSpeed, route);
 }
 
 }  // namespace rf::autoplay

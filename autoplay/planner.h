@@ -8,9 +8,9 @@
 namespace rf::autoplay {
 
 // The field stands at `theta1` in the coming step. Keeps only the balls the
-// plan follows in `sight`. The memo and `paths` carry the free cells and the
-// arms' paths from frame to frame.
+// plan follows in `sight`. The memos and `paths` carry the free cells, the
+// ways found and the arms' paths from frame to frame.
 Decision Decide(const Perception& seen, Sight& sight, float theta1, bool fingerDown, float maxTurnSpeed,
-                FreeCellsMemo* memo = nullptr, ArmPaths* paths = nullptr);
+                FreeCellsMemo* memo = nullptr, ArmPaths* paths = nullptr, RouteMemo* route = nullptr);
 
 }  // namespace rf::autoplay

@@ -43,6 +43,7 @@ struct AutoPlayer::State {
   Perception seen;
   FreeCellsMemo memo;  // the plan's free cells, carried from frame to frame
   ArmPaths paths;      // and the arms' paths
+  RouteMemo route;     // and the ways the plans found
   HeldPlan held;       // a plan to stand still, carried while nothing new shows
 
   // The finger, on a circle about the arena centre.
@@ -63,6 +64,7 @@ struct AutoPlayer::State {
     seen.Forget();
     memo.valid = false;
     paths.Forget();
+    route.Forget();
     held.Forget();
     pending = 0;
   }
@@ -134,7 +136,7 @@ void AutoPlayer::State::Play(eng::Engine& e, Hands& hands) {
     Move(e, hands, *d, unscaled);
     return;
   }
-  const Decision d = Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo, &paths);
+  const Decision d = Decide(seen, sight, theta1, fingerDown, settings.maxTurnSpeed, &memo, &paths, &route);
   held.Keep(d, seen, sight, now);
   Move(e, hands, d, unscaled);
 }

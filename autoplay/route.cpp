@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,6 @@ class Reached {
   CellWords* cells_ = nullptr;
 };
 
-// The two searches' space: the best way so far and the one being tried.
-thread_local std::vector<CellWords> bestStore, triedStore;
-
 // A way with no ball to stop as the last search at its margin and speed
 // found it, and the free cells it went through. From where a way now comes
 // to the cells that one reached a step later, it goes on as that one did for
@@ -58,7 +56,17 @@ struct EarlierWay {
 struct EarlierWays {
   EarlierWay before, now;
 };
-thread_local std::array<EarlierWays, 6> earlierWays;
+
+}  // namespace
+
+struct RouteMemo::State {
+  // The two searches' space: the best way so far and the one being tried.
+  std::vector<CellWords> best, tried;
+  // Kept by the last plan, a margin and speed each.
+  std::array<EarlierWays, 6> ways;
+};
+
+namespace {
 
 // The steps at which a way went as an earlier way had, a step later, over
 // the same free cells: from `from`, where it came to the same cells, to `to`.
@@ -267,26 +275,27 @@ int Reach(const Forecast& fc, const Stops& stops, int startBin, std::size_t m, i
 // keeps the one that gets furthest: the first to get to step T, or as far as
 // any way can. The best so far and the one being tried swap buffers rather
 // than copy them.
-Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool fingerDown, float maxTurnSpeed, int T) {
+Way FarthestWay(const Forecast& fc, const Stops& stops, int startBin, bool fingerDown, float maxTurnSpeed, int T,
+                RouteMemo::State& memo) {
   struct Tier {
     std::size_t margin;
     float speed;
   };
   const Tier tiers[] = {{0, 0.5f}, {0, kPlanSpeedShare}, {1, 0.5f}, {1, kPlanSpeedShare}, {2, kPlanSpeedShare}, {2, 1.0f}};
-  Reached reach(triedStore, T + 1, stops.layers());
+  Reached reach(memo.tried, T + 1, stops.layers());
   Way best;
-  best.reach = Reached(bestStore, T + 1, stops.layers());
+  best.reach = Reached(memo.best, T + 1, stops.layers());
   const int furthest = stops.Furthest(T);
-  static_assert(std::size(tiers) == std::tuple_size_v<decltype(earlierWays)>);
+  static_assert(std::size(tiers) == std::tuple_size_v<decltype(memo.ways)>);
   // What the last plan kept is what this one reads.
-  for (EarlierWays& e : earlierWays)
+  for (EarlierWays& e : memo.ways)
     if (e.now.kept) {
       std::swap(e.before, e.now);
       e.now.kept = false;
     }
   for (const Tier& tier : tiers) {
     const int move = CellsPerStep(maxTurnSpeed, tier.speed);
-    EarlierWays& earlier = earlierWays[static_cast<std::size_t>(&tier - tiers)];
+    EarlierWays& earlier = memo.ways[static_cast<std::size_t>(&tier - tiers)];
     TakenOver took;
     const int last = Reach(fc, stops, startBin, tier.margin, move, fingerDown, T, reach, earlier, took);
     if (last > best.last) {
@@ -464,8 +473,12 @@ int PickTarget(const Mask& next, int goal, int startBin) {
 
 }  // namespace
 
+RouteMemo::RouteMemo() : state_(std::make_unique<State>()) {}
+RouteMemo::~RouteMemo() = default;
+void RouteMemo::Forget() { state_->ways = {}; }
+
 Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc, float theta1, int startBin,
-                  bool fingerDown, float maxTurnSpeed) {
+                  bool fingerDown, float maxTurnSpeed, RouteMemo* memo) {
   Decision d;
   d.holdSafe = d.horizon = fc.horizon;
   if (fc.horizon < 1) return d;
@@ -481,7 +494,9 @@ Decision PlanTurn(const Perception& seen, const Sight& sight, const Forecast& fc
     }
   }
   const Stops stops(fc, balls, startBin);
-  Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T);
+  std::optional<RouteMemo> fresh;  // no memo: a search with nothing carried over
+  if (!memo) memo = &fresh.emplace();
+  Way way = FarthestWay(fc, stops, startBin, fingerDown, maxTurnSpeed, T, memo->state());
   if (way.last < 2) return d;
   const Reached good = StillGood(fc, stops, way, fingerDown);
   // The cells the next step may take from here.

@@ -327,10 +327,8 @@ struct PhysicsWorld::Impl {
   // Brings the tree's proxies of the live colliders up to their shapes; only
   // steps that query the tree need it.
   void SyncProxies() {
-    for (auto& up : colliders) {
-      Entry& e = *up;
-      if (!e.live) continue;
-      for (auto& part : e.parts) {
+    for (const LiveBox& live : liveBoxes) {
+      for (auto& part : live.entry->parts) {
         if (part.proxy != b2_nullNode && part.fat.Contains(part.box)) continue;
         b2Vec2 moved = part.proxy == b2_nullNode ? b2Vec2_zero : part.box.GetCenter() - part.fat.GetCenter();
         // Lead the way it is going, as Box2D's own proxies do.

@@ -20,9 +20,9 @@ class ShapeRenderer : public Renderer {
  public:
   enum class Kind { None, RingSegment, Disc, Polygon, Rectangle, Ball };
 
-  // Curves follow their size on screen: smooth to a fifth of a pixel,
-  // re-tessellated only when the size changes a lot. A segment count > 0 is
-  // what they get until they are first drawn; from then on their size on
+  // Curves follow their size on screen: smooth to a fifth of a pixel, and
+  // built again whenever that size needs another number of segments. A
+  // segment count > 0 is what they get until they are first drawn; from then on their size on
   // screen decides, more segments where a count was too few and fewer where
   // more would add nothing the eye can see (each costs the rasteriser six
   // thin triangles with the fringes).

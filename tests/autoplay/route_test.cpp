@@ -1,13 +1,11 @@
 // The route search takes over the way it found a frame before where the free
 // cells are the same a step on: each plan must be the one a search from
-// nothing finds. A search from nothing is run on a thread of its own, where
-// no earlier way is kept.
+// nothing finds. A search from nothing is one given no memo.
 #include "autoplay/route.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -72,14 +70,14 @@ TEST(Route, AWayTakenOverIsTheWayFoundAfresh) {
   };
   const Perception seen;
   const Sight sight;
+  RouteMemo memo;  // carried through every row
   for (const Row& r : rows) {
     int start = 90;
     for (int frame = 0; frame < 30; ++frame) {
       const Forecast fc = ForecastAt(r, frame);
       const float theta1 = BinAngle(start);
-      const Decision got = PlanTurn(seen, sight, fc, theta1, start, true, 720.0f);
-      Decision fresh;
-      std::thread([&] { fresh = PlanTurn(seen, sight, fc, theta1, start, true, 720.0f); }).join();
+      const Decision got = PlanTurn(seen, sight, fc, theta1, start, true, 720.0f, &memo);
+      const Decision fresh = PlanTurn(seen, sight, fc, theta1, start, true, 720.0f);
       ASSERT_TRUE(SameDecision(got, fresh)) << r.what << ", frame " << frame << ": delta " << got.delta << " vs "
                                             << fresh.delta << ", hold " << got.holdSafe << " vs " << fresh.holdSafe;
       start = r.startAt(frame, BinOf(theta1 + got.delta));
